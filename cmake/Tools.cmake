@@ -1,0 +1,2 @@
+add_executable(zt4-render tools/RenderMain.cpp tools/DemoSignal.cpp tools/RenderOptions.cpp)
+zt4_use_product_library(zt4-render)

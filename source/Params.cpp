@@ -1,0 +1,111 @@
+#include "Params.h"
+
+#include <cmath>
+
+namespace zt
+{
+namespace
+{
+    juce::String formatDb (float value, int)
+    {
+        return (value > 0.0f ? "+" : "") + juce::String (value, 1) + " dB";
+    }
+
+    juce::String formatPercent (float value, int)
+    {
+        return juce::String (juce::roundToInt (value)) + " %";
+    }
+
+    juce::String offBelowLowCut (float value, int)
+    {
+        return value <= lowCutOffAtOrBelow ? juce::String ("Off") : formatHz (value);
+    }
+
+    juce::String offAboveHighCut (float value, int)
+    {
+        return value >= highCutOffAtOrAbove ? juce::String ("Off") : formatHz (value);
+    }
+
+    juce::AudioParameterFloatAttributes percentAttrs()
+    {
+        return juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatPercent).withLabel ("%");
+    }
+
+    using ValueToText = std::function<juce::String (float, int)>;
+} // namespace
+
+juce::NormalisableRange<float> logRange (float min, float max)
+{
+    return { min, max,
+             [] (float start, float end, float proportion) { return start * std::pow (end / start, proportion); },
+             [] (float start, float end, float value) { return std::log (value / start) / std::log (end / start); },
+             [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
+}
+
+juce::String formatHz (float hz)
+{
+    if (hz >= 1000.0f)
+        return juce::String (hz / 1000.0f, hz < 10000.0f ? 2 : 1) + " kHz";
+
+    return juce::String (juce::roundToInt (hz)) + " Hz";
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
+{
+    auto frequencyParam = [] (const juce::String& paramId, const juce::String& name, float min, float max,
+                              float defaultValue, ValueToText valueToText) {
+        if (! valueToText)
+            valueToText = [] (float value, int) { return formatHz (value); };
+
+        return std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { paramId, 1 }, name, logRange (min, max), defaultValue,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction (std::move (valueToText)).withLabel ("Hz"));
+    };
+
+    auto decibelParam = [] (const juce::String& paramId, const juce::String& name, float min, float max) {
+        return std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { paramId, 1 }, name, juce::NormalisableRange<float> (min, max, 0.01f, 1.0f), 0.0f,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatDb).withLabel ("dB"));
+    };
+
+    auto percentParam = [] (const juce::String& paramId, const juce::String& name) {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { paramId, 1 }, name,
+                                                            juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f),
+                                                            100.0f, percentAttrs());
+    };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    auto crossover = std::make_unique<juce::AudioProcessorParameterGroup> ("xover", "Crossover", "|");
+    crossover->addChild (frequencyParam (id::lowCut, "Low Cut", 20.0f, 1000.0f, 25.0f, offBelowLowCut));
+    crossover->addChild (frequencyParam (id::xover1, "Crossover 1", 30.0f, 3000.0f, 136.0f, {}));
+    crossover->addChild (frequencyParam (id::xover2, "Crossover 2", 100.0f, 8000.0f, 742.0f, {}));
+    crossover->addChild (frequencyParam (id::xover3, "Crossover 3", 300.0f, 16000.0f, 4046.0f, {}));
+    crossover->addChild (frequencyParam (id::highCut, "High Cut", 1000.0f, 22000.0f, 22000.0f, offAboveHighCut));
+    layout.add (std::move (crossover));
+
+    for (int n = 1; n <= numBands; ++n)
+    {
+        const auto bandName = "Band " + juce::String (n);
+        auto band = std::make_unique<juce::AudioProcessorParameterGroup> ("band" + juce::String (n), bandName, "|");
+        band->addChild (decibelParam (id::band ("drive", n), bandName + " Drive", -24.0f, 24.0f));
+        band->addChild (decibelParam (id::band ("level", n), bandName + " Level", -18.0f, 18.0f));
+        band->addChild (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id::band ("shape", n), 1 },
+                                                                      bandName + " Shape", shapeNames, 0));
+        band->addChild (percentParam (id::band ("bmix", n), bandName + " Mix"));
+        band->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::band ("solo", n), 1 },
+                                                                    bandName + " Solo", false));
+        band->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::band ("mute", n), 1 },
+                                                                    bandName + " Mute", false));
+        layout.add (std::move (band));
+    }
+
+    auto master = std::make_unique<juce::AudioProcessorParameterGroup> ("master", "Master", "|");
+    master->addChild (decibelParam (id::input, "Input", -24.0f, 24.0f));
+    master->addChild (decibelParam (id::output, "Output", -36.0f, 12.0f));
+    master->addChild (percentParam (id::mix, "Mix"));
+    layout.add (std::move (master));
+
+    return layout;
+}
+} // namespace zt

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Common.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace zt
+{
+/** The 32 automatable parameters, in the order and groups hosts list them. */
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+/** Logarithmic frequency range: min * (max / min)^t, clamped to [min, max]. */
+juce::NormalisableRange<float> logRange (float min, float max);
+
+/** "25 Hz", "742 Hz", "4.05 kHz", "16.0 kHz". */
+juce::String formatHz (float hz);
+
+// Thresholds at which the cut filters leave the signal path; the value texts
+// say "Off" at exactly these values so the text never lies about the sound.
+constexpr float lowCutOffAtOrBelow = 20.5f;
+constexpr float highCutOffAtOrAbove = 21900.0f;
+} // namespace zt

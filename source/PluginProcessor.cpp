@@ -1,0 +1,403 @@
+#include "PluginProcessor.h"
+
+namespace zt
+{
+// clang-format off
+const FactoryPreset factoryPresets[numFactoryPresets] = {
+    //  name                drive 1..4                      low cut, xover 1..3, high cut       level 1..4                 input  output  shape
+    { "Init",            {  0.0f,   0.0f,   0.0f,   0.0f }, {  25,  136,  742, 4046, 22000 }, {  0.0f,  0.0f,  0.0f,  0.0f },   0.0f,   0.0f, 0 },
+    { "Drum Smasher",    { 17.67f, 12.0f,   0.0f,  20.0f }, {  25,   96, 4046, 6459, 13028 }, { 12.0f, 12.0f,-12.0f,  4.5f },   4.0f, -23.3f, 0 },
+    { "Analog Drums",    { 20.0f,  13.0f,  13.0f,  20.0f }, { 188, 1849, 2938, 4930,  8975 }, { 12.0f, 12.0f, 12.0f, 12.0f },  -2.0f, -16.3f, 1 },
+    { "Drums Of Doom",   { 20.0f,  10.67f,  0.33f,  5.33f}, {  25,  233, 4074, 5649, 13878 }, { 12.0f, 12.0f,  0.0f,  7.0f },  20.0f, -25.8f, 1 },
+    { "Drum Squeeze",    { 20.0f,  10.67f,  0.33f, 20.0f }, {  25,  233, 2119, 5649, 13878 }, {-12.0f, 12.0f, 12.0f,-12.0f },  16.0f, -20.5f, 2 },
+    { "Tightener",       { 20.0f,   7.67f, 14.0f,   6.33f}, {  60,   95,  753, 4930, 13878 }, {  6.0f,  8.5f, 12.0f, 12.0f },   1.0f, -14.2f, 2 },
+    { "Grunge Chord",    {  0.0f,   0.0f,   0.0f,  -0.33f}, {  55,  500, 1044, 2007, 22000 }, { 12.0f, 12.0f, 12.0f, 12.0f },  20.0f, -19.1f, 3 },
+    { "Resofuzz",        { 10.33f,  0.0f,  -0.33f, 18.0f }, {  60,  306,  753, 3754,  6835 }, {  8.5f,-12.0f,  8.5f, 12.0f },   6.5f, -16.5f, 2 },
+    { "Big Noise Chord", {  1.33f, 16.67f, 18.33f,-10.33f}, {  25,  227, 1044, 3964,  8049 }, { -0.5f, 12.0f,  3.0f,-12.0f },  20.0f, -19.9f, 3 },
+    { "Acoustifuzz",     {  1.33f, -8.67f,  0.33f, 20.0f }, {  25,  100, 1044, 4930, 13878 }, { -0.5f, 12.0f,-12.0f,  4.5f }, -13.5f,   6.3f, 3 },
+    { "Chord Bright",    { -6.0f,   0.0f,   0.0f,  11.67f}, {  98,  694, 2007, 4668, 12445 }, { -2.5f, -7.5f, 12.0f,  6.0f },   8.0f,   3.1f, 4 },
+    { "Chord Rez",       {  6.67f,  0.0f,   5.33f,  0.0f }, { 233,  402,  862, 1447, 22000 }, { 12.0f,-12.0f, 12.0f,-12.0f },  17.5f, -17.3f, 1 },
+    { "Power Chord",     { 20.0f,  14.0f,   5.0f,   0.33f}, {  60,  290, 1044, 2119, 22000 }, { 12.0f, 12.0f, -4.5f,-12.0f },  15.0f, -24.2f, 1 },
+    { "Chord Krunch Hi", { 15.67f, -5.33f,-12.33f,  8.33f}, {  60,  201,  773, 4302,  8975 }, {  1.5f, 12.0f, -4.5f,  5.5f },  15.0f, -13.7f, 4 },
+    { "Basic Lead",      {  9.33f, 20.0f,   4.0f, -13.33f}, {  78,  164,  461, 1570,  6652 }, { 12.0f, 12.0f, -8.5f,-12.0f },  20.0f, -24.7f, 2 },
+    { "Cutting Lead",    {-14.0f,  16.67f, -8.0f,  16.33f}, {  60,  215,  713, 1614,  4074 }, { 12.0f, 12.0f, 12.0f,-12.0f },  20.0f, -23.4f, 0 },
+    { "60s Lead",        { 18.33f,  9.67f, -5.0f, -20.0f }, {  92,  215,  622, 1614,  6130 }, {  2.0f, 12.0f,  7.5f,-12.0f },  20.0f, -20.7f, 1 },
+};
+// clang-format on
+} // namespace zt
+
+namespace
+{
+float gainFromDb (float dB) noexcept
+{
+    return juce::Decibels::decibelsToGain (dB);
+}
+
+std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const juce::String& paramId)
+{
+    auto* value = state.getRawParameterValue (paramId);
+    jassert (value != nullptr);
+    return value;
+}
+
+double sumOfSquares (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            sum += (double) data[i] * (double) data[i];
+    }
+    return sum;
+}
+
+void blendLevel (std::atomic<float>& level, const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const double divisor = std::max (1, numSamples * numChannels);
+    const auto rms = (float) std::sqrt (sumOfSquares (buffer, numChannels, numSamples) / divisor);
+    level.store (0.6f * level.load() + 0.4f * rms);
+}
+} // namespace
+
+ZT4Processor::ZT4Processor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "ZT4", zt::createLayout())
+{
+    for (auto* filter : { &split1, &split2, &split3 })
+        filter->setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+    for (auto* filter : { &comp1a, &comp1b, &comp2 })
+        filter->setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+    lowCutFilter.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
+    highCutBand.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+    highCutWet.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+
+    for (size_t e = 0; e < params.edges.size(); ++e)
+        params.edges[e] = rawValue (apvts, zt::id::edges[e]);
+    params.input = rawValue (apvts, zt::id::input);
+    params.output = rawValue (apvts, zt::id::output);
+    params.mix = rawValue (apvts, zt::id::mix);
+
+    for (int n = 1; n <= zt::numBands; ++n)
+    {
+        auto& band = params.bands[(size_t) (n - 1)];
+        band.drive = rawValue (apvts, zt::id::band ("drive", n));
+        band.level = rawValue (apvts, zt::id::band ("level", n));
+        band.shape = rawValue (apvts, zt::id::band ("shape", n));
+        band.mix = rawValue (apvts, zt::id::band ("bmix", n));
+        band.solo = rawValue (apvts, zt::id::band ("solo", n));
+        band.mute = rawValue (apvts, zt::id::band ("mute", n));
+    }
+
+    auto addTarget = [this] (const juce::String& paramId) {
+        if (auto* parameter = apvts.getParameter (paramId))
+            programTargets.push_back (parameter);
+    };
+    for (auto& edge : zt::id::edges)
+        addTarget (edge);
+    for (int n = 1; n <= zt::numBands; ++n)
+        for (auto* prefix : { "drive", "level", "solo", "mute", "shape", "bmix" })
+            addTarget (zt::id::band (prefix, n));
+    addTarget (zt::id::input);
+    addTarget (zt::id::output);
+    addTarget (zt::id::mix);
+}
+
+ZT4Processor::~ZT4Processor() = default;
+
+const juce::String ZT4Processor::getName() const
+{
+    return "ZT-4 Multiband Fuzz";
+}
+
+bool ZT4Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const int channels = std::max (1, getTotalNumOutputChannels());
+    // A host that announces no block size still sends blocks; they are then cut into single samples.
+    const int maxBlock = std::max (1, maximumExpectedSamplesPerBlock);
+
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        (size_t) channels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+    oversampler->initProcessing ((size_t) maxBlock);
+    preparedBlockSize = maxBlock;
+    preparedChannels = channels;
+
+    osRate = sampleRate * 4.0;
+    setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
+
+    const juce::dsp::ProcessSpec spec { osRate, (juce::uint32) (4 * maxBlock), (juce::uint32) channels };
+    for (auto* filter : { &split1, &split2, &split3, &comp1a, &comp1b, &comp2, &lowCutFilter, &highCutBand, &highCutWet })
+    {
+        filter->prepare (spec);
+        filter->reset();
+    }
+
+    smoothingSteps = (int) std::floor (osRate * 0.02);
+    for (auto* smoother : { &outputGain, &masterMix })
+        smoother->reset (osRate, 0.02);
+
+    const float inputDb = params.input->load();
+    for (size_t b = 0; b < (size_t) zt::numBands; ++b)
+    {
+        const auto& band = params.bands[b];
+        driveGain[b].reset (osRate, 0.02);
+        levelGain[b].reset (osRate, 0.02);
+        bandMix[b].reset (osRate, 0.02);
+        driveGain[b].setCurrentAndTargetValue (gainFromDb (inputDb + band.drive->load()));
+        levelGain[b].setCurrentAndTargetValue (gainFromDb (band.level->load()));
+        bandMix[b].setCurrentAndTargetValue (band.mix->load() * 0.01f);
+    }
+    outputGain.setCurrentAndTargetValue (gainFromDb (params.output->load()));
+    masterMix.setCurrentAndTargetValue (params.mix->load() * 0.01f);
+
+    dcCoeff = (float) (1.0 + (-62.83185307179586 / osRate));
+    std::fill (std::begin (dcX1), std::end (dcX1), 0.0f);
+    std::fill (std::begin (dcY1), std::end (dcY1), 0.0f);
+
+    updateFilters();
+}
+
+void ZT4Processor::releaseResources() {}
+
+void ZT4Processor::updateFilters()
+{
+    const float fMax = (float) osRate * 0.49f;
+    auto capped = [fMax] (float hz) { return std::min (fMax, hz); };
+
+    float split[3] = { params.edges[1]->load(), params.edges[2]->load(), params.edges[3]->load() };
+    std::sort (std::begin (split), std::end (split));
+
+    split1.setCutoffFrequency (capped (split[0]));
+    comp1a.setCutoffFrequency (capped (split[1]));
+    split2.setCutoffFrequency (capped (split[1]));
+    comp1b.setCutoffFrequency (capped (split[2]));
+    comp2.setCutoffFrequency (capped (split[2]));
+    split3.setCutoffFrequency (capped (split[2]));
+
+    const float lowCut = params.edges[0]->load();
+    const float highCut = params.edges[4]->load();
+    lowCutOn = lowCut > zt::lowCutOffAtOrBelow;
+    highCutOn = highCut < zt::highCutOffAtOrAbove;
+
+    lowCutFilter.setCutoffFrequency (capped (lowCut));
+    highCutBand.setCutoffFrequency (capped (highCut));
+    highCutWet.setCutoffFrequency (capped (highCut));
+}
+
+void ZT4Processor::setSmootherTargets() noexcept
+{
+    const float inputDb = params.input->load();
+
+    bool anySolo = false;
+    for (const auto& band : params.bands)
+        anySolo = anySolo || band.solo->load() > 0.5f;
+
+    for (size_t b = 0; b < (size_t) zt::numBands; ++b)
+    {
+        const auto& band = params.bands[b];
+
+        // Mute beats solo; while anything is soloed only soloed bands sound.
+        bool active = band.mute->load() < 0.5f;
+        if (active && anySolo)
+            active = band.solo->load() > 0.5f;
+
+        driveGain[b].setTargetValue (gainFromDb (inputDb + band.drive->load()));
+        levelGain[b].setTargetValue (active ? gainFromDb (band.level->load()) : 0.0f);
+        bandMix[b].setTargetValue (band.mix->load() * 0.01f);
+        shapes[b] = juce::jlimit (0, 4, (int) band.shape->load());
+    }
+
+    outputGain.setTargetValue (gainFromDb (params.output->load()));
+    masterMix.setTargetValue (params.mix->load() * 0.01f);
+}
+
+void ZT4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int totalChannels = std::min (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0 || totalChannels == 0 || oversampler == nullptr)
+        return;
+
+    // The filters and the oversampler hold state for the channels they were prepared with only.
+    const int channels = std::min ({ totalChannels, 2, preparedChannels, buffer.getNumChannels() });
+
+    blendLevel (levelIn, buffer, channels, numSamples);
+
+    updateFilters();
+    setSmootherTargets();
+
+    // Some hosts send more samples than they announced; the oversampler only has room for the
+    // announced amount, so larger blocks are processed in pieces. Parameters and live values
+    // still describe the whole host block.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) channels, (size_t) start,
+                                            (size_t) std::min (preparedBlockSize, numSamples - start));
+        auto oversampled = oversampler->processSamplesUp (block);
+        renderOversampled (oversampled, channels);
+        oversampler->processSamplesDown (block);
+    }
+
+    for (int ch = 0; ch < channels; ++ch)
+        if (buffer.getMagnitude (ch, 0, numSamples) >= 0.999f)
+            clip.store (true);
+
+    blendLevel (levelOut, buffer, channels, numSamples);
+}
+
+float ZT4Processor::shapeBands (const float (&band)[zt::numBands], const float (&drive)[zt::numBands],
+                                const float (&mix)[zt::numBands], const float (&level)[zt::numBands]) const noexcept
+{
+    float wet = 0.0f;
+    for (int b = 0; b < zt::numBands; ++b)
+    {
+        // A band faded out completely costs nothing, and cannot leak whatever its curve makes of the input.
+        if (! (level[b] > 0.0f))
+            continue;
+
+        const float d = band[b];
+        const float y = zt::Shaper::process (shapes[b], drive[b] * d);
+        wet += ((y - d) * mix[b] + d) * level[b];
+    }
+    return wet;
+}
+
+void ZT4Processor::renderOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+{
+    float* data[2] = { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
+    const auto numSamples = block.getNumSamples();
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        float drive[zt::numBands], level[zt::numBands], mix[zt::numBands];
+        for (int b = 0; b < zt::numBands; ++b)
+        {
+            drive[b] = driveGain[b].getNextValue();
+            level[b] = levelGain[b].getNextValue();
+            mix[b] = bandMix[b].getNextValue();
+        }
+        const float gOut = outputGain.getNextValue();
+        const float m = masterMix.getNextValue();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float x = data[ch][i];
+
+            float low1, high1, low2, high2, low3, high3;
+            split1.processSample (ch, x, low1, high1);
+            split2.processSample (ch, high1, low2, high2);
+            split3.processSample (ch, high2, low3, high3);
+
+            float band[zt::numBands] = { comp1b.processSample (ch, comp1a.processSample (ch, low1)),
+                                         comp2.processSample (ch, low2), low3, high3 };
+            const float dry = ((band[1] + band[0]) + band[2]) + band[3];
+
+            if (lowCutOn)
+                band[0] = lowCutFilter.processSample (ch, band[0]);
+            if (highCutOn)
+                band[3] = highCutBand.processSample (ch, band[3]);
+
+            float wet = shapeBands (band, drive, mix, level);
+            if (highCutOn)
+                wet = highCutWet.processSample (ch, wet);
+
+            const float y = dcCoeff * dcY1[ch] + (wet - dcX1[ch]);
+            dcX1[ch] = wet;
+            dcY1[ch] = y;
+
+            data[ch][i] = (y * gOut - dry) * m + dry;
+        }
+    }
+}
+
+double ZT4Processor::getTailLengthSeconds() const { return 0.0; }
+bool ZT4Processor::acceptsMidi() const { return false; }
+bool ZT4Processor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* ZT4Processor::createEditor() { return nullptr; }
+bool ZT4Processor::hasEditor() const { return false; }
+
+int ZT4Processor::getNumPrograms() { return zt::numFactoryPresets; }
+int ZT4Processor::getCurrentProgram() { return currentProgram.load(); }
+
+const juce::String ZT4Processor::getProgramName (int index)
+{
+    if (! juce::isPositiveAndBelow (index, zt::numFactoryPresets))
+        return {};
+    return zt::factoryPresets[index].name;
+}
+
+void ZT4Processor::changeProgramName (int, const juce::String&) {}
+
+void ZT4Processor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, zt::numFactoryPresets))
+        return;
+
+    const auto& preset = zt::factoryPresets[index];
+    currentProgram.store (index);
+
+    // The values in the same order as programTargets.
+    float values[5 + zt::numBands * 6 + 3];
+    size_t v = 0;
+    for (float edge : preset.edges)
+        values[v++] = edge;
+    for (int b = 0; b < zt::numBands; ++b)
+    {
+        values[v++] = preset.drive[b];
+        values[v++] = preset.level[b];
+        values[v++] = 0.0f; // solo
+        values[v++] = 0.0f; // mute
+        values[v++] = (float) preset.shape;
+        values[v++] = 100.0f; // band mix
+    }
+    values[v++] = preset.input;
+    values[v++] = preset.output;
+    values[v++] = 100.0f; // master mix
+
+    jassert (v == programTargets.size());
+    for (size_t p = 0; p < programTargets.size(); ++p)
+        programTargets[p]->setValueNotifyingHost (programTargets[p]->convertTo0to1 (values[p]));
+}
+
+void ZT4Processor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = apvts.copyState();
+    tree.setProperty ("program", currentProgram.load(), nullptr);
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));
+    apvts.replaceState (tree);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZT4Processor();
+}

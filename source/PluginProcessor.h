@@ -1,0 +1,166 @@
+#pragma once
+
+#include "Common.h"
+#include "Params.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+namespace zt
+{
+/** The five static transfer curves a band can be driven into. */
+struct Shaper
+{
+    static float process (int shape, float x) noexcept
+    {
+        switch (shape)
+        {
+            case 0: // Tube: biased tanh, re-centred so that 0 maps to 0 with unit slope
+            {
+                static const float tb = std::tanh (0.35f);
+                static const float norm = 1.0f / (1.0f - tb * tb);
+                return (std::tanh (x + 0.35f) - tb) * norm;
+            }
+            case 1: // Tape
+                return x / std::sqrt (x * x + 1.0f);
+            case 2: // Transistor
+            {
+                const float x2 = x * x;
+                return x / std::pow (x2 * x2 * x2 + 1.0f, 0.16666667f);
+            }
+            case 3: // Fuzz: asymmetric clipping with nearly matched slopes at zero
+                return x >= 0.0f ? 0.85f * std::tanh (3.0f * x) : -0.55f * std::tanh (-3.0f * x / 0.65f);
+            default: // Fold
+                return std::sin (1.4f * x);
+        }
+    }
+};
+
+struct FactoryPreset
+{
+    const char* name;
+    float drive[4];
+    float edges[5]; // low cut, crossover 1, 2, 3, high cut, in Hz
+    float level[4];
+    float input;
+    float output;
+    int shape;
+};
+
+constexpr int numFactoryPresets = 17;
+extern const FactoryPreset factoryPresets[numFactoryPresets];
+} // namespace zt
+
+class ZT4Processor : public juce::AudioProcessor
+{
+public:
+    ZT4Processor();
+    ~ZT4Processor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Reads the five frequency edges and sets every filter cutoff and both cut switches. */
+    void updateFilters();
+
+    double getOversampledRate() const noexcept { return osRate; }
+    float getDcCoefficient() const noexcept { return dcCoeff; }
+    int getSmoothingSteps() const noexcept { return smoothingSteps; }
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Published once per block by the audio thread for the editor's meters.
+    std::atomic<float> levelIn { 0.0f };
+    std::atomic<float> levelOut { 0.0f };
+    std::atomic<bool> clip { false };
+
+    // The editor's rendered panel, kept so a reopened editor need not render it again.
+    juce::Image backgroundCache;
+
+private:
+    using Filter = juce::dsp::LinkwitzRileyFilter<float>;
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    // Raw parameter values, looked up once so the audio thread never searches by name.
+    struct BandParameters
+    {
+        std::atomic<float>* drive = nullptr;
+        std::atomic<float>* level = nullptr;
+        std::atomic<float>* shape = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* solo = nullptr;
+        std::atomic<float>* mute = nullptr;
+    };
+
+    struct Parameters
+    {
+        std::array<std::atomic<float>*, 5> edges {};
+        std::atomic<float>* input = nullptr;
+        std::atomic<float>* output = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::array<BandParameters, zt::numBands> bands {};
+    };
+
+    void setSmootherTargets() noexcept;
+    void renderOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    float shapeBands (const float (&band)[zt::numBands], const float (&drive)[zt::numBands],
+                      const float (&mix)[zt::numBands], const float (&level)[zt::numBands]) const noexcept;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    double osRate = 176400.0;
+
+    Filter split1, split2, split3;
+    Filter comp1a, comp1b, comp2;
+    Filter lowCutFilter, highCutBand, highCutWet;
+    bool lowCutOn = true;
+    bool highCutOn = false;
+
+    Smoother driveGain[zt::numBands];
+    Smoother levelGain[zt::numBands];
+    Smoother bandMix[zt::numBands];
+    Smoother outputGain;
+    Smoother masterMix;
+
+    float dcX1[2] {};
+    float dcY1[2] {};
+    float dcCoeff = 0.9995f;
+
+    std::atomic<int> currentProgram { 0 };
+
+    Parameters params;
+    // In the order a program writes them, so selecting one builds no strings.
+    std::vector<juce::RangedAudioParameter*> programTargets;
+    int shapes[zt::numBands] {};
+    int preparedBlockSize = 0;
+    int smoothingSteps = 0;
+    int preparedChannels = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZT4Processor)
+};
