@@ -19,7 +19,10 @@ juce_add_plugin(ZT4
 
 target_sources(ZT4 PRIVATE
     source/Params.cpp
-    source/PluginProcessor.cpp)
+    source/PluginProcessor.cpp
+    source/Texture.cpp
+    source/AnalogLookAndFeel.cpp
+    source/Widgets.cpp)
 
 target_include_directories(ZT4 PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)
 
