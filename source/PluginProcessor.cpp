@@ -67,12 +67,12 @@ ZT4Processor::ZT4Processor()
       apvts (*this, nullptr, "ZT4", zt::createLayout())
 {
     for (auto* filter : { &split1, &split2, &split3 })
-        filter->setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+        filter->setType (Filter::Type::lowpass);
     for (auto* filter : { &comp1a, &comp1b, &comp2 })
-        filter->setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-    lowCutFilter.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
-    highCutBand.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    highCutWet.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+        filter->setType (Filter::Type::allpass);
+    lowCutFilter.setType (Filter::Type::highpass);
+    highCutBand.setType (Filter::Type::lowpass);
+    highCutWet.setType (Filter::Type::lowpass);
 
     for (size_t e = 0; e < params.edges.size(); ++e)
         params.edges[e] = rawValue (apvts, zt::id::edges[e]);
@@ -123,7 +123,8 @@ bool ZT4Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const int channels = std::max (1, getTotalNumOutputChannels());
+    // At most two channels are ever processed, so that is all the filters keep state for.
+    const int channels = juce::jlimit (1, Filter::maxChannels, getTotalNumOutputChannels());
     // A host that announces no block size still sends blocks; they are then cut into single samples.
     const int maxBlock = std::max (1, maximumExpectedSamplesPerBlock);
 
@@ -136,12 +137,10 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
     osRate = sampleRate * 4.0;
     setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
 
-    const juce::dsp::ProcessSpec spec { osRate, (juce::uint32) (4 * maxBlock), (juce::uint32) channels };
     for (auto* filter : { &split1, &split2, &split3, &comp1a, &comp1b, &comp2, &lowCutFilter, &highCutBand, &highCutWet })
-    {
-        filter->prepare (spec);
-        filter->reset();
-    }
+        filter->prepare (osRate);
+
+    rampStorage.assign ((size_t) (3 * zt::numBands + 2) * rampLength, 0.0f);
 
     smoothingSteps = (int) std::floor (osRate * 0.02);
     for (auto* smoother : { &outputGain, &masterMix })
@@ -248,7 +247,19 @@ void ZT4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) channels, (size_t) start,
                                             (size_t) std::min (preparedBlockSize, numSamples - start));
         auto oversampled = oversampler->processSamplesUp (block);
-        renderOversampled (oversampled, channels);
+
+        // Short runs keep the smoother values in the first-level cache while both channels read them.
+        for (size_t offset = 0; offset < oversampled.getNumSamples(); offset += rampLength)
+        {
+            const auto length = std::min (rampLength, oversampled.getNumSamples() - offset);
+            const auto ramps = advanceSmoothers (length);
+            float* samples[2] = { oversampled.getChannelPointer (0), channels > 1 ? oversampled.getChannelPointer (1) : nullptr };
+            if (channels > 1)
+                renderChannels<juce::dsp::SIMDRegister<float>> (samples, offset, length, ramps);
+            else
+                renderChannels<float> (samples, offset, length, ramps);
+        }
+
         oversampler->processSamplesDown (block);
     }
 
@@ -259,68 +270,172 @@ void ZT4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     blendLevel (levelOut, buffer, channels, numSamples);
 }
 
-float ZT4Processor::shapeBands (const float (&band)[zt::numBands], const float (&drive)[zt::numBands],
-                                const float (&mix)[zt::numBands], const float (&level)[zt::numBands]) const noexcept
+ZT4Processor::Ramps ZT4Processor::advanceSmoothers (size_t numSamples) noexcept
 {
-    float wet = 0.0f;
+    const size_t stride = rampStorage.size() / (3 * zt::numBands + 2);
+    jassert (numSamples <= stride);
+    float* next = rampStorage.data();
+    auto take = [&next, stride] { float* row = next; next += stride; return row; };
+
+    float* drive[zt::numBands];
+    float* level[zt::numBands];
+    float* mix[zt::numBands];
     for (int b = 0; b < zt::numBands; ++b)
     {
-        // A band faded out completely costs nothing, and cannot leak whatever its curve makes of the input.
-        if (! (level[b] > 0.0f))
-            continue;
-
-        const float d = band[b];
-        const float y = zt::Shaper::process (shapes[b], drive[b] * d);
-        wet += ((y - d) * mix[b] + d) * level[b];
+        drive[b] = take();
+        level[b] = take();
+        mix[b] = take();
     }
-    return wet;
+    float* output = take();
+    float* master = take();
+
+    // One step per oversampled sample, whatever the number of channels.
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        for (int b = 0; b < zt::numBands; ++b)
+        {
+            drive[b][i] = driveGain[b].getNextValue();
+            level[b][i] = levelGain[b].getNextValue();
+            mix[b][i] = bandMix[b].getNextValue();
+        }
+        output[i] = outputGain.getNextValue();
+        master[i] = masterMix.getNextValue();
+    }
+
+    Ramps ramps {};
+    for (int b = 0; b < zt::numBands; ++b)
+    {
+        ramps.drive[b] = drive[b];
+        ramps.level[b] = level[b];
+        ramps.mix[b] = mix[b];
+    }
+    ramps.output = output;
+    ramps.masterMix = master;
+    return ramps;
 }
 
-void ZT4Processor::renderOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+namespace
 {
-    float* data[2] = { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
-    const auto numSamples = block.getNumSamples();
+// Access to the channels carried in one processing value.
+template <typename T>
+struct Lanes
+{
+    static constexpr int count = (int) T::size() < 2 ? (int) T::size() : 2;
+    static float get (const T& value, int lane) noexcept { return value.get ((size_t) lane); }
+    static void set (T& value, int lane, float x) noexcept { value.set ((size_t) lane, x); }
+};
+
+template <>
+struct Lanes<float>
+{
+    static constexpr int count = 1;
+    static float get (float value, int) noexcept { return value; }
+    static void set (float& value, int, float x) noexcept { value = x; }
+};
+
+template <typename T>
+zt::LinkwitzRiley::StateOf<T> gather (const zt::LinkwitzRiley& filter) noexcept
+{
+    zt::LinkwitzRiley::StateOf<T> state;
+    for (int lane = 0; lane < Lanes<T>::count; ++lane)
+    {
+        const auto& s = filter.states[(size_t) lane];
+        Lanes<T>::set (state.s1, lane, s.s1);
+        Lanes<T>::set (state.s2, lane, s.s2);
+        Lanes<T>::set (state.s3, lane, s.s3);
+        Lanes<T>::set (state.s4, lane, s.s4);
+    }
+    return state;
+}
+
+template <typename T>
+void scatter (const zt::LinkwitzRiley::StateOf<T>& state, zt::LinkwitzRiley& filter) noexcept
+{
+    for (int lane = 0; lane < Lanes<T>::count; ++lane)
+        filter.states[(size_t) lane] = { Lanes<T>::get (state.s1, lane), Lanes<T>::get (state.s2, lane),
+                                         Lanes<T>::get (state.s3, lane), Lanes<T>::get (state.s4, lane) };
+}
+} // namespace
+
+template <typename T>
+void ZT4Processor::renderChannels (float* const* samples, size_t offset, size_t numSamples, const Ramps& ramps) noexcept
+{
+    using L = Lanes<T>;
+
+    // Working copies of the filter state, so the loop can keep it in registers.
+    auto s1 = gather<T> (split1), s2 = gather<T> (split2), s3 = gather<T> (split3);
+    auto a1 = gather<T> (comp1a), b1 = gather<T> (comp1b), a2 = gather<T> (comp2);
+    auto lowCutState = gather<T> (lowCutFilter), highCutState = gather<T> (highCutBand), wetCutState = gather<T> (highCutWet);
+    const auto c1 = split1.coefficients<T>(), c2 = split2.coefficients<T>(), c3 = split3.coefficients<T>();
+    const auto ca1 = comp1a.coefficients<T>(), cb1 = comp1b.coefficients<T>(), ca2 = comp2.coefficients<T>();
+    const auto cLow = lowCutFilter.coefficients<T>(), cHigh = highCutBand.coefficients<T>(), cWet = highCutWet.coefficients<T>();
+
+    T dcIn {}, dcOut {};
+    for (int lane = 0; lane < L::count; ++lane)
+    {
+        L::set (dcIn, lane, dcX1[lane]);
+        L::set (dcOut, lane, dcY1[lane]);
+    }
+    const bool lowCutEngaged = lowCutOn, highCutEngaged = highCutOn;
+    const float pole = dcCoeff;
 
     for (size_t i = 0; i < numSamples; ++i)
     {
-        float drive[zt::numBands], level[zt::numBands], mix[zt::numBands];
-        for (int b = 0; b < zt::numBands; ++b)
+        T x {};
+        for (int lane = 0; lane < L::count; ++lane)
+            L::set (x, lane, samples[lane][offset + i]);
+
+        T low1, high1, low2, high2, low3, high3;
+        split1.split (s1, x, low1, high1, c1);
+        split2.split (s2, high1, low2, high2, c2);
+        split3.split (s3, high2, low3, high3, c3);
+
+        T band[zt::numBands] = { comp1b.process (b1, comp1a.process (a1, low1, ca1), cb1), comp2.process (a2, low2, ca2),
+                                 low3, high3 };
+        const T dry = ((band[1] + band[0]) + band[2]) + band[3];
+
+        if (lowCutEngaged)
+            band[0] = lowCutFilter.process (lowCutState, band[0], cLow);
+        if (highCutEngaged)
+            band[3] = highCutBand.process (highCutState, band[3], cHigh);
+
+        T wet {};
+        for (int lane = 0; lane < L::count; ++lane)
         {
-            drive[b] = driveGain[b].getNextValue();
-            level[b] = levelGain[b].getNextValue();
-            mix[b] = bandMix[b].getNextValue();
+            float sum = 0.0f;
+            for (int b = 0; b < zt::numBands; ++b)
+            {
+                // A band faded out completely costs nothing, and cannot leak whatever its curve makes of the input.
+                const float level = ramps.level[b][i];
+                if (! (level > 0.0f))
+                    continue;
+
+                const float d = L::get (band[b], lane);
+                const float y = zt::Shaper::process (shapes[b], ramps.drive[b][i] * d);
+                sum += ((y - d) * ramps.mix[b][i] + d) * level;
+            }
+            L::set (wet, lane, sum);
         }
-        const float gOut = outputGain.getNextValue();
-        const float m = masterMix.getNextValue();
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const float x = data[ch][i];
+        if (highCutEngaged)
+            wet = highCutWet.process (wetCutState, wet, cWet);
 
-            float low1, high1, low2, high2, low3, high3;
-            split1.processSample (ch, x, low1, high1);
-            split2.processSample (ch, high1, low2, high2);
-            split3.processSample (ch, high2, low3, high3);
+        const T y = dcOut * pole + (wet - dcIn);
+        dcIn = wet;
+        dcOut = y;
 
-            float band[zt::numBands] = { comp1b.processSample (ch, comp1a.processSample (ch, low1)),
-                                         comp2.processSample (ch, low2), low3, high3 };
-            const float dry = ((band[1] + band[0]) + band[2]) + band[3];
+        const T out = (y * ramps.output[i] - dry) * ramps.masterMix[i] + dry;
+        for (int lane = 0; lane < L::count; ++lane)
+            samples[lane][offset + i] = L::get (out, lane);
+    }
 
-            if (lowCutOn)
-                band[0] = lowCutFilter.processSample (ch, band[0]);
-            if (highCutOn)
-                band[3] = highCutBand.processSample (ch, band[3]);
-
-            float wet = shapeBands (band, drive, mix, level);
-            if (highCutOn)
-                wet = highCutWet.processSample (ch, wet);
-
-            const float y = dcCoeff * dcY1[ch] + (wet - dcX1[ch]);
-            dcX1[ch] = wet;
-            dcY1[ch] = y;
-
-            data[ch][i] = (y * gOut - dry) * m + dry;
-        }
+    scatter (s1, split1), scatter (s2, split2), scatter (s3, split3);
+    scatter (a1, comp1a), scatter (b1, comp1b), scatter (a2, comp2);
+    scatter (lowCutState, lowCutFilter), scatter (highCutState, highCutBand), scatter (wetCutState, highCutWet);
+    for (int lane = 0; lane < L::count; ++lane)
+    {
+        dcX1[lane] = L::get (dcIn, lane);
+        dcY1[lane] = L::get (dcOut, lane);
     }
 }
 

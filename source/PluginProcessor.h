@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common.h"
+#include "LinkwitzRiley.h"
 #include "Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -105,7 +106,7 @@ public:
     juce::Image backgroundCache;
 
 private:
-    using Filter = juce::dsp::LinkwitzRileyFilter<float>;
+    using Filter = zt::LinkwitzRiley;
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     // Raw parameter values, looked up once so the audio thread never searches by name.
@@ -128,10 +129,22 @@ private:
         std::array<BandParameters, zt::numBands> bands {};
     };
 
+    // Per-sample smoother values of one oversampled chunk, shared by both channels.
+    struct Ramps
+    {
+        const float* drive[zt::numBands];
+        const float* level[zt::numBands];
+        const float* mix[zt::numBands];
+        const float* output;
+        const float* masterMix;
+    };
+
     void setSmootherTargets() noexcept;
-    void renderOversampled (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
-    float shapeBands (const float (&band)[zt::numBands], const float (&drive)[zt::numBands],
-                      const float (&mix)[zt::numBands], const float (&level)[zt::numBands]) const noexcept;
+    Ramps advanceSmoothers (size_t numSamples) noexcept;
+    // Runs the band split, curves, wet filtering and mix over every processed channel. T is float for
+    // one channel, or a SIMD register carrying the two channels side by side.
+    template <typename T>
+    void renderChannels (float* const* samples, size_t offset, size_t numSamples, const Ramps& ramps) noexcept;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     double osRate = 176400.0;
@@ -159,6 +172,8 @@ private:
     std::vector<juce::RangedAudioParameter*> programTargets;
     int shapes[zt::numBands] {};
     int preparedBlockSize = 0;
+    static constexpr size_t rampLength = 128;
+    std::vector<float> rampStorage; // 14 smoothers x rampLength oversampled samples
     int smoothingSteps = 0;
     int preparedChannels = 0;
 

@@ -1,1 +1,213 @@
-// placeholder
+#include "TestHelpers.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+using namespace zt::test;
+
+// Heap allocations made by the thread that set countAllocations.
+namespace
+{
+thread_local bool countAllocations = false;
+std::atomic<int> allocationCount { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (countAllocations)
+        ++allocationCount;
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countAllocations)
+        ++allocationCount;
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+TEST (Identity, NameMidiTailAndPrograms)
+{
+    ZT4Processor processor;
+    EXPECT_EQ (processor.getName(), "ZT-4 Multiband Fuzz");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.getNumPrograms(), 17);
+    EXPECT_EQ (processor.getBusCount (true), 1);
+    EXPECT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
+}
+
+TEST (Identity, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+        bool supported;
+    };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },       { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },    { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false }, { Set::stereo(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false }, { Set::disabled(), Set::disabled(), false },
+    };
+
+    ZT4Processor processor;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (Preparation, RunsAtFourTimesTheHostRate)
+{
+    struct Case
+    {
+        double rate, osRate;
+        int steps;
+        float dcCoeff;
+    };
+    for (const auto& c : { Case { 44100.0, 176400.0, 3528, 0.99964380f }, Case { 48000.0, 192000.0, 3840, 0.99967275f } })
+    {
+        auto processor = makeProcessor (c.rate, 256);
+        EXPECT_EQ (processor->getOversampledRate(), c.osRate);
+        EXPECT_EQ (processor->getSmoothingSteps(), c.steps);
+        EXPECT_NEAR (processor->getDcCoefficient(), c.dcCoeff, 1e-7f);
+    }
+}
+
+TEST (Preparation, LatencyIsAnIntegerThatDependsOnlyOnTheRate)
+{
+    const int latency = makeProcessor (48000.0, 64)->getLatencySamples();
+    EXPECT_GT (latency, 0);
+    for (int blockSize : { 1, 37, 512, 4096 })
+        EXPECT_EQ (makeProcessor (48000.0, blockSize)->getLatencySamples(), latency) << blockSize;
+    EXPECT_EQ (makeProcessor (96000.0, 512)->getLatencySamples(), latency);
+}
+
+TEST (Processing, UnpreparedProcessorPassesAudioUntouched)
+{
+    ZT4Processor processor;
+    auto input = sine (440.0f, 0.5f, 512);
+    auto output = input;
+    juce::MidiBuffer midi;
+    processor.processBlock (output, midi);
+    EXPECT_TRUE (identical (input, output));
+    EXPECT_EQ (processor.levelIn.load(), 0.0f);
+}
+
+TEST (Processing, EmptyBlockChangesNothing)
+{
+    auto processor = makeProcessor();
+    render (*processor, sine (440.0f, 0.5f, 2048), 512);
+    const float in = processor->levelIn.load(), out = processor->levelOut.load();
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    processor->processBlock (empty, midi);
+    EXPECT_EQ (processor->levelIn.load(), in);
+    EXPECT_EQ (processor->levelOut.load(), out);
+}
+
+TEST (Processing, AudioThreadNeverAllocates)
+{
+    auto processor = makeProcessor (48000.0, 512);
+    processor->setCurrentProgram (1);
+    auto buffer = sine (220.0f, 0.8f, 512);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi); // let statics such as the curve constants initialise
+
+    const char* ids[] = { "drive1", "xover2", "lowCut", "highCut", "solo3", "mute2", "shape4", "mix", "input" };
+    const float values[] = { 12.0f, 300.0f, 80.0f, 8000.0f, 1.0f, 1.0f, 4.0f, 50.0f, -6.0f };
+
+    allocationCount = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        if (block % 10 == 0)
+        {
+            const auto k = (size_t) (block / 10) % std::size (ids);
+            setParam (*processor, ids[k], values[k]); // on this thread, outside the counted region
+        }
+        const int n = block % 3 == 0 ? 512 : 97; // also smaller than prepared
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, 0, n);
+        countAllocations = true;
+        processor->processBlock (part, midi);
+        countAllocations = false;
+    }
+    // Larger than prepared: processed in pieces, still without allocating.
+    auto big = sine (220.0f, 0.5f, 2000);
+    countAllocations = true;
+    processor->processBlock (big, midi);
+    countAllocations = false;
+
+    EXPECT_EQ (allocationCount.load(), 0);
+}
+
+TEST (Processing, OutputDoesNotDependOnTheHostBlockSize)
+{
+    // Drum, chord and noise at once, through a program that uses every stage.
+    juce::Random random (7);
+    const auto input = makeSignal (2, 48000 / 2, [&] (int ch, int i) {
+        const double t = i / 48000.0;
+        return (float) (0.4 * std::sin (2 * juce::MathConstants<double>::pi * 110.0 * t + ch)
+                        + 0.2 * std::sin (2 * juce::MathConstants<double>::pi * 1760.0 * t)
+                        + 0.1 * (random.nextFloat() - 0.5f));
+    });
+
+    juce::AudioBuffer<float> reference;
+    for (int blockSize : { 512, 1, 37, 4096 })
+    {
+        auto processor = makeProcessor (48000.0, 512);
+        processor->setCurrentProgram (1);
+        setParam (*processor, "highCut", 9000.0f);
+        setParam (*processor, "mix", 70.0f);
+        processor->prepareToPlay (48000.0, 512); // start the smoothers at these values
+
+        auto output = render (*processor, input, blockSize);
+        if (reference.getNumSamples() == 0)
+            reference = output;
+        else
+            EXPECT_TRUE (identical (reference, output)) << "block size " << blockSize;
+    }
+}
+
+TEST (Processing, HostBlocksLargerThanAnnouncedAreProcessedWhole)
+{
+    auto processor = makeProcessor (48000.0, 64);
+    auto buffer = sine (1000.0f, 0.5f, 4096);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    // Past the latency the dry-and-wet output carries the tone all the way to the block's end.
+    EXPECT_GT (rms (buffer, 0, 3000, 1000), 0.2);
+    EXPECT_GT (rms (buffer, 1, 3000, 1000), 0.2);
+    EXPECT_GT (processor->levelIn.load(), 0.0f);
+}
+
+TEST (Processing, MonoLayoutProcessesOneChannel)
+{
+    auto processor = makeProcessor (48000.0, 256, 1);
+    auto output = render (*processor, sine (500.0f, 0.5f, 4096, 48000.0, 1), 256);
+    EXPECT_GT (rms (output, 0, 2048, 2048), 0.2);
+}

@@ -1,1 +1,254 @@
-// placeholder
+#include "TestHelpers.h"
+
+using namespace zt::test;
+
+namespace
+{
+std::vector<float> normalisedValues (ZT4Processor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+// Saving writes values in real units; reading them back goes through the range again, which may move
+// the last bit of a frequency.
+void expectSameValues (ZT4Processor& a, ZT4Processor& b)
+{
+    const auto va = normalisedValues (a), vb = normalisedValues (b);
+    ASSERT_EQ (va.size(), vb.size());
+    for (size_t i = 0; i < va.size(); ++i)
+        EXPECT_NEAR (va[i], vb[i], 1e-6f) << "parameter " << i;
+}
+
+std::vector<float> allValues (ZT4Processor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (dynamic_cast<juce::RangedAudioParameter*> (parameter)->convertFrom0to1 (parameter->getValue()));
+    return values;
+}
+
+void scramble (ZT4Processor& processor, juce::int64 seed)
+{
+    juce::Random random (seed);
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+}
+
+juce::MemoryBlock stateWithXml (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+} // namespace
+
+TEST (Programs, NamesAndInvalidIndices)
+{
+    ZT4Processor processor;
+    EXPECT_EQ (processor.getProgramName (0), "Init");
+    EXPECT_EQ (processor.getProgramName (1), "Drum Smasher");
+    EXPECT_EQ (processor.getProgramName (16), "60s Lead");
+    EXPECT_EQ (processor.getProgramName (17), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
+
+    processor.setCurrentProgram (4);
+    setParam (processor, "drive1", 3.0f);
+    const auto before = allValues (processor);
+    for (int index : { 17, -1, 1000 })
+        processor.setCurrentProgram (index);
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+    EXPECT_EQ (allValues (processor), before);
+
+    processor.changeProgramName (4, "Mine");
+    EXPECT_EQ (processor.getProgramName (4), "Drum Squeeze");
+}
+
+TEST (Programs, InitRestoresEveryDefault)
+{
+    ZT4Processor processor;
+    std::vector<float> defaults;
+    for (auto* parameter : processor.getParameters())
+        defaults.push_back (parameter->getDefaultValue());
+
+    scramble (processor, 3);
+    processor.setCurrentProgram (0);
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_NEAR (parameters[i]->getValue(), defaults[(size_t) i], 1e-6f)
+            << dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID;
+}
+
+TEST (Programs, EveryProgramSetsItsTableValues)
+{
+    ZT4Processor processor;
+    for (int index = 0; index < zt::numFactoryPresets; ++index)
+    {
+        const auto& preset = zt::factoryPresets[index];
+        scramble (processor, index + 100);
+        processor.setCurrentProgram (index);
+        SCOPED_TRACE (preset.name);
+        EXPECT_EQ (processor.getCurrentProgram(), index);
+
+        for (int e = 0; e < 5; ++e)
+            EXPECT_NEAR (getParam (processor, zt::id::edges[e]), preset.edges[e], preset.edges[e] * 1e-5f);
+        EXPECT_LT (preset.edges[1], preset.edges[2]);
+        EXPECT_LT (preset.edges[2], preset.edges[3]);
+
+        for (int n = 1; n <= 4; ++n)
+        {
+            EXPECT_NEAR (getParam (processor, zt::id::band ("drive", n)), preset.drive[n - 1], 0.006f);
+            EXPECT_NEAR (getParam (processor, zt::id::band ("level", n)), preset.level[n - 1], 0.006f);
+            EXPECT_EQ (getParam (processor, zt::id::band ("shape", n)), (float) preset.shape);
+            EXPECT_EQ (getParam (processor, zt::id::band ("bmix", n)), 100.0f);
+            EXPECT_EQ (getParam (processor, zt::id::band ("solo", n)), 0.0f);
+            EXPECT_EQ (getParam (processor, zt::id::band ("mute", n)), 0.0f);
+        }
+        EXPECT_NEAR (getParam (processor, "input"), preset.input, 0.006f);
+        EXPECT_NEAR (getParam (processor, "output"), preset.output, 0.006f);
+        EXPECT_EQ (getParam (processor, "mix"), 100.0f);
+    }
+}
+
+TEST (Programs, TightenerAndTheIndexAfterEditing)
+{
+    ZT4Processor processor;
+    processor.setCurrentProgram (5);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ (processor.apvts.getParameter (zt::id::band ("shape", n))->getCurrentValueAsText(), "Transistor");
+    EXPECT_NEAR (getParam (processor, "drive1"), 20.0f, 1e-4f);
+    EXPECT_NEAR (getParam (processor, "lowCut"), 60.0f, 1e-3f);
+    EXPECT_NEAR (getParam (processor, "highCut"), 13878.0f, 0.1f);
+    EXPECT_NEAR (getParam (processor, "output"), -14.2f, 1e-4f);
+
+    setParam (processor, "drive2", -5.0f);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+}
+
+TEST (State, RoundTripIntoAFreshInstance)
+{
+    ZT4Processor original;
+    original.setCurrentProgram (9);
+    setParam (original, "xover2", 1234.5f);
+    setParam (original, "solo3", 1.0f);
+    setParam (original, "bmix4", 42.3f);
+
+    juce::MemoryBlock state;
+    original.getStateInformation (state);
+
+    ZT4Processor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.getCurrentProgram(), 9);
+    expectSameValues (restored, original);
+    EXPECT_NEAR (getParam (restored, "xover2"), 1234.5f, 0.01f);
+}
+
+TEST (State, BlockLayoutIsTheFrameworkXmlBlock)
+{
+    ZT4Processor processor;
+    processor.setCurrentProgram (2);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    const auto* bytes = static_cast<const char*> (state.getData());
+    ASSERT_GT (state.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) state.getSize() - 9);
+    EXPECT_EQ (bytes[state.getSize() - 1], 0);
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) state.getSize() - 9));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "ZT4");
+    EXPECT_EQ (xml->getIntAttribute ("program", -1), 2);
+    EXPECT_EQ (xml->getNumChildElements(), 32);
+}
+
+TEST (State, MalformedBlocksChangeNothing)
+{
+    juce::MemoryBlock valid;
+    {
+        ZT4Processor other;
+        other.setCurrentProgram (12);
+        other.getStateInformation (valid);
+    }
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> cases;
+    cases.push_back ({ "empty", juce::MemoryBlock() });
+    cases.push_back ({ "eight bytes", juce::MemoryBlock (valid.getData(), 8) });
+    {
+        auto wrongMagic = valid;
+        static_cast<char*> (wrongMagic.getData())[0] ^= 0x01;
+        cases.push_back ({ "wrong magic", wrongMagic });
+    }
+    for (juce::int32 length : { 0, -5 })
+    {
+        auto badLength = valid;
+        auto* p = static_cast<char*> (badLength.getData()) + 4;
+        const auto le = (juce::uint32) length;
+        for (int i = 0; i < 4; ++i)
+            p[i] = (char) ((le >> (8 * i)) & 0xff);
+        cases.push_back ({ length == 0 ? "zero length" : "negative length", badLength });
+    }
+    {
+        juce::MemoryBlock notXml;
+        juce::MemoryOutputStream out (notXml, false);
+        out.writeInt (0x21324356);
+        out.writeInt (12);
+        out.write ("not xml at all", 13);
+        cases.push_back ({ "not xml", notXml });
+    }
+    cases.push_back ({ "other tag", stateWithXml ("<OTHER program=\"3\"><PARAM id=\"drive1\" value=\"12\"/></OTHER>") });
+    cases.push_back ({ "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) });
+
+    for (const auto& [name, block] : cases)
+    {
+        ZT4Processor processor;
+        processor.setCurrentProgram (6);
+        setParam (processor, "drive3", 7.0f);
+        const auto before = allValues (processor);
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.getCurrentProgram(), 6) << name;
+        EXPECT_EQ (allValues (processor), before) << name;
+    }
+
+    ZT4Processor processor;
+    processor.setStateInformation (nullptr, 100);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+TEST (State, ProgramAttributeIsClampedOrDefaulted)
+{
+    struct Case
+    {
+        const char* attribute;
+        int expected;
+    };
+    for (const auto& c : { Case { " program=\"40\"", 16 }, Case { " program=\"-3\"", 0 }, Case { "", 0 },
+                           Case { " program=\"abc\"", 0 }, Case { " program=\"7\"", 7 } })
+    {
+        ZT4Processor processor;
+        processor.setCurrentProgram (11);
+        const auto block = stateWithXml (juce::String ("<ZT4") + c.attribute + "><PARAM id=\"drive1\" value=\"12.5\"/></ZT4>");
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.getCurrentProgram(), c.expected) << c.attribute;
+        EXPECT_NEAR (getParam (processor, "drive1"), 12.5f, 1e-4f);
+    }
+}
+
+TEST (State, EditedProgramRestoresEditsWithItsIndex)
+{
+    ZT4Processor original;
+    original.setCurrentProgram (14);
+    setParam (original, "level2", -9.0f);
+    juce::MemoryBlock state;
+    original.getStateInformation (state);
+
+    ZT4Processor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.getCurrentProgram(), 14);
+    EXPECT_NEAR (getParam (restored, "level2"), -9.0f, 1e-4f);
+    EXPECT_NEAR (getParam (restored, "drive2"), 20.0f, 1e-4f);
+}

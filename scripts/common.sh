@@ -1,0 +1,36 @@
+# Shared by the project's scripts: installs what is missing and configures the one build directory.
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${ZT4_BUILD_DIR:-$ROOT/build}"
+
+PACKAGES=(
+    cmake make g++ pkg-config ccache
+    juce-modules-source libflac-dev libvorbis-dev libogg-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-roboto-unhinted fonts-jetbrains-mono fonts-liberation2 fonts-liberation fonts-dejavu-core fonts-dejavu-extra
+)
+
+install_dependencies() {
+    local missing=()
+    for package in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return
+    fi
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+configure() {
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+build() {
+    cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@"
+}
