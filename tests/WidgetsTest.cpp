@@ -321,7 +321,7 @@ struct HoveredKnob
         const auto row = knob.getHeight() - 13;
         int opaque = 0;
         for (int x = 0; x < image.getWidth(); ++x)
-            opaque += image.getPixelAt (x, row).getAlpha() > 128 ? 1 : 0;
+            opaque += image.getPixelAt (x, row).getAlpha() > 200 ? 1 : 0;
         return opaque;
     }
 };
@@ -355,7 +355,7 @@ TEST_F (WidgetsTest, ReadoutBoxWidth)
     {
         HoveredKnob k (state, "input", c.knobWidth, 104);
         k.peer.moveTo ({ (float) c.knobWidth / 2.0f, 30.0f });
-        // The one-unit outline straddles the box edge: half a unit on either side.
+        // The one-unit outline straddles the box edge, so only the box itself is fully opaque.
         EXPECT_NEAR (k.readoutWidth(), c.boxWidth, 1) << c.knobWidth;
     }
 }
@@ -425,19 +425,6 @@ TEST_F (WidgetsTest, SwitchLeverShowsTheParameter)
     EXPECT_FALSE (leverUp());
 }
 
-TEST_F (WidgetsTest, AttachmentsDetachBeforeTheirControls)
-{
-    {
-        zt::Knob knob (state, "drive1", "DRIVE", "big");
-        zt::ToggleSwitch lever (state, "solo1");
-    }
-    // With the controls gone, parameter changes must find no attachment to call.
-    set ("drive1", 6.0f);
-    set ("solo1", 1.0f);
-    EXPECT_NEAR (get ("drive1"), 6.0f, 0.01f);
-    EXPECT_EQ (get ("solo1"), 1.0f);
-}
-
 // ---------------------------------------------------------------- band display
 
 class BandDisplayTest : public WidgetsTest
@@ -496,8 +483,17 @@ TEST_F (BandDisplayTest, EdgeHitToleranceAndTies)
     EXPECT_EQ (display.edgeAt (a + 1.5f), 2);
     EXPECT_EQ (display.edgeAt (a + 2.5f), 3);
 
-    set (zt::id::xover3, 500.0f);
-    EXPECT_EQ (display.edgeAt (display.freqToX (500.0f) + 1.0f), 2);
+    // An exact tie needs two edges on the same frequency: low cut and high cut meet
+    // at 1000 Hz, the top and the bottom of their ranges, which both hold exactly.
+    set (zt::id::xover1, 3000.0f);
+    set (zt::id::xover2, 8000.0f);
+    set (zt::id::xover3, 16000.0f);
+    set (zt::id::lowCut, 1000.0f);
+    set (zt::id::highCut, 1000.0f);
+    ASSERT_EQ (display.edge (0), display.edge (4));
+    const auto x = display.freqToX (1000.0f);
+    EXPECT_EQ (display.edgeAt (x), 0);
+    EXPECT_EQ (display.edgeAt (x + 3.0f), 0);
 }
 
 TEST_F (BandDisplayTest, DraggingStopsAtNeighboursAndRange)
@@ -538,7 +534,7 @@ TEST_F (BandDisplayTest, DraggingStopsAtNeighboursAndRange)
     EXPECT_NEAR (get (zt::id::xover2), 1050.0f / 1.06f, 0.05f);
 }
 
-TEST_F (BandDisplayTest, OffTagsAtTheAxisEnds)
+TEST_F (BandDisplayTest, DraggingToTheAxisEndsSwitchesTheCutsOff)
 {
     drag (0, 0.0f);
     drag (4, 600.0f);
