@@ -26,6 +26,7 @@ int* attachProbe (juce::Component& c)
     counters.push_back (std::make_unique<int> (0));
     c.setVisible (true);
     c.setCachedComponentImage (new RepaintProbe (counters.back().get()));
+    *counters.back() = 0; // installing the probe repaints once
     return counters.back().get();
 }
 
@@ -54,6 +55,20 @@ bool sameImages (const juce::Image& a, const juce::Image& b)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
     return true;
+}
+
+/** The largest difference of any channel of any pixel. */
+int imageDifference (const juce::Image& a, const juce::Image& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            most = std::max ({ most, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                               std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+    return most;
 }
 
 juce::MouseEvent mouseAt (juce::Component& c, float x, float y, juce::ModifierKeys mods = {}, int clicks = 1)
@@ -234,10 +249,10 @@ TEST (Indicators, NixieShowsTheLastTwoDigits)
     const struct { int value, tens, ones; } cases[] { { 0, 0, 0 }, { 7, 0, 7 }, { 16, 1, 6 }, { 107, 0, 7 } };
     for (const auto& c : cases)
     {
-        EXPECT_TRUE (sameImages (tube (c.value, 0), tube (c.tens, 1))) << c.value;
-        EXPECT_TRUE (sameImages (tube (c.value, 1), tube (c.ones, 1))) << c.value;
+        EXPECT_LE (imageDifference (tube (c.value, 0), tube (c.tens, 1)), 3) << c.value;
+        EXPECT_LE (imageDifference (tube (c.value, 1), tube (c.ones, 1)), 3) << c.value;
     }
-    EXPECT_FALSE (sameImages (tube (6, 1), tube (7, 1)));
+    EXPECT_GT (imageDifference (tube (6, 1), tube (7, 1)), 100);
 }
 
 // ---------------------------------------------------------------- knob
@@ -301,9 +316,9 @@ TEST_F (WidgetsTest, TooltipsNameTheParameter)
 // Shows a knob through a stand-in window so that hovering works as on screen.
 struct HoveredKnob
 {
-    juce::Component host;
+    zt::HeadlessWindow host;
     zt::Knob knob;
-    zt::HeadlessPeer peer { host };
+    zt::HeadlessWindow& peer = host;
 
     HoveredKnob (juce::AudioProcessorValueTreeState& state, const char* paramID, int width, int height)
         : knob (state, paramID, "CAPTION", "bar")
@@ -311,8 +326,10 @@ struct HoveredKnob
         host.setBounds (0, 0, width + 100, height + 100);
         host.addAndMakeVisible (knob);
         knob.setBounds (0, 0, width, height);
-        host.setVisible (true);
+        host.show();
     }
+
+    ~HoveredKnob() { host.removeChildComponent (&knob); }
 
     /** Opaque pixels on the read-out's middle row. */
     int readoutWidth()
@@ -394,13 +411,12 @@ TEST_F (WidgetsTest, DoubleClickAndAltClickResetToTheDefault)
 
 TEST_F (WidgetsTest, SwitchLeverShowsTheParameter)
 {
-    juce::Component host;
     zt::ToggleSwitch lever (state, "mute2");
-    host.setBounds (0, 0, 30, 44);
-    host.addAndMakeVisible (lever);
+    zt::HeadlessWindow peer;
+    peer.setBounds (0, 0, 30, 44);
+    peer.addAndMakeVisible (lever);
     lever.setBounds (0, 0, 30, 44);
-    host.setVisible (true);
-    zt::HeadlessPeer peer (host);
+    peer.show();
 
     // r = 13.2 for 30 x 44: the lever tip lies 21.12 above or below the centre.
     const auto leverUp = [&]

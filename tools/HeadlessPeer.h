@@ -4,20 +4,11 @@
 
 namespace zt
 {
-/** A stand-in window with no native counterpart, for driving components without a
-    display. Mouse events go through the framework's own mouse-source path, so hover
-    and drag state (isMouseOver, isMouseOverOrDragging, enter and exit callbacks)
-    behave exactly as they do on screen. The component should sit at (0, 0). */
+/** The native side of a HeadlessWindow: a peer with no window behind it. */
 class HeadlessPeer final : public juce::ComponentPeer
 {
 public:
     explicit HeadlessPeer (juce::Component& c) : juce::ComponentPeer (c, 0) {}
-
-    ~HeadlessPeer() override
-    {
-        // Leave no component under the shared mouse source for whoever comes next.
-        moveTo ({ -1000.0f, -1000.0f });
-    }
 
     void moveTo (juce::Point<float> p) { send (p, {}); }
     void press (juce::Point<float> p, juce::ModifierKeys extra = {})
@@ -63,10 +54,49 @@ private:
     void send (juce::Point<float> p, juce::ModifierKeys mods)
     {
         time += 20;
+        // Native peers publish the keyboard modifiers before dispatching; mouse events
+        // take theirs from here.
+        juce::ModifierKeys::currentModifiers = mods;
         handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
     }
 
     juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** A top-level component on the desktop with a HeadlessPeer instead of a native
+    window, for driving widgets without a display. Mouse events go through the
+    framework's own mouse-source path, so hover and drag state (isMouseOver,
+    isMouseOverOrDragging, enter and exit callbacks) behave exactly as on screen.
+    Call show() after setting the bounds; the window sits at the screen origin. */
+class HeadlessWindow : public juce::Component
+{
+public:
+    ~HeadlessWindow() override
+    {
+        if (auto* p = peer())
+        {
+            // Leave no component under the shared mouse source for whoever comes next.
+            p->moveTo ({ -1000.0f, -1000.0f });
+            removeFromDesktop();
+        }
+    }
+
+    void show()
+    {
+        setTopLeftPosition (0, 0);
+        setVisible (true);
+        addToDesktop (0);
+    }
+
+    HeadlessPeer* peer() const { return dynamic_cast<HeadlessPeer*> (getPeer()); }
+
+    void moveTo (juce::Point<float> p) { peer()->moveTo (p); }
+    void press (juce::Point<float> p, juce::ModifierKeys extra = {}) { peer()->press (p, extra); }
+    void dragTo (juce::Point<float> p) { peer()->dragTo (p); }
+    void release (juce::Point<float> p) { peer()->release (p); }
+
+protected:
+    juce::ComponentPeer* createNewPeer (int, void*) override { return new HeadlessPeer (*this); }
 };
 } // namespace zt

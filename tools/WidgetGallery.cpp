@@ -13,7 +13,7 @@ constexpr int cellMargin = 14;
 constexpr int legendHeight = 16;
 
 // A strip of panel paint carrying the widgets, with the look and feel the editor uses.
-struct Bench final : juce::Component
+struct Bench final : zt::HeadlessWindow
 {
     zt::AnalogLookAndFeel lookAndFeel;
 
@@ -106,8 +106,8 @@ void writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
 
     Bench bench;
     bench.setBounds (0, 0, 400, 400);
-    bench.setVisible (true);
-    zt::HeadlessPeer peer (bench);
+    bench.show();
+    auto& peer = bench;
 
     std::vector<std::unique_ptr<zt::Knob>> knobs;
     for (const auto& s : specs)
