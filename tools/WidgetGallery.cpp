@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr float sheetScale = 2.0f;
 constexpr int cellMargin = 14;
 constexpr int legendHeight = 16;
 
@@ -25,9 +24,10 @@ struct Bench final : zt::HeadlessWindow
 class Sheet
 {
 public:
-    Sheet (int widthUnits, int heightUnits)
-        : image (juce::Image::ARGB, juce::roundToInt ((float) widthUnits * sheetScale),
-                 juce::roundToInt ((float) heightUnits * sheetScale), true),
+    Sheet (int widthUnits, int heightUnits, float scale = 2.0f)
+        : sheetScale (scale),
+          image (juce::Image::ARGB, juce::roundToInt ((float) widthUnits * scale),
+                 juce::roundToInt ((float) heightUnits * scale), true),
           g (image)
     {
         g.addTransform (juce::AffineTransform::scale (sheetScale));
@@ -43,6 +43,8 @@ public:
         {
             juce::Graphics::ScopedSaveState cell (g);
             g.addTransform (juce::AffineTransform::translation ((float) x, (float) y));
+            // A parent clips each child to its bounds; shadows and scratches rely on it.
+            g.reduceClipRegion (c.getLocalBounds());
             if (underlay)
                 underlay (g);
             c.paintEntireComponent (g, false);
@@ -76,6 +78,7 @@ public:
 private:
     int widthUnits() const { return juce::roundToInt ((float) image.getWidth() / sheetScale); }
 
+    float sheetScale;
     juce::Image image;
     juce::Graphics g;
     int x = cellMargin, y = cellMargin, rowHeight = 0;
@@ -118,7 +121,7 @@ void writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
         knobs.back()->setBounds (0, 0, s.w, s.h);
     }
 
-    Sheet sheet (2 * (128 + 100 + 74 + 82) + 9 * cellMargin, 2 * (152 + legendHeight) + 3 * cellMargin);
+    Sheet sheet (128 + 100 + 74 + 82 + 5 * cellMargin, 2 * (152 + legendHeight) + 3 * cellMargin);
     const auto engraving = [] (const zt::Knob& knob)
     {
         // Stands in for the caption the panel background engraves under each knob.
@@ -153,7 +156,7 @@ void writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
 void writeIndicators (juce::AudioProcessorValueTreeState& state, const juce::File& folder)
 {
     Bench bench;
-    Sheet sheet (560, 250);
+    Sheet sheet (470, 170, 3.0f);
 
     for (const auto on : { false, true })
     {
@@ -270,6 +273,8 @@ void writeBandDisplay (juce::AudioProcessorValueTreeState& state, const juce::Fi
 void writeWidgetSheets (const juce::File& folder)
 {
     folder.createDirectory();
+    // The panel's type faces resolve to installed substitutes only while this lives.
+    const zt::ui::FontSubstitution fonts;
 
     // Each sheet gets a fresh processor, so it starts from the default parameters.
     {
