@@ -365,6 +365,35 @@ TEST_F (WidgetsTest, ReadoutFollowsHoverAndDrag)
     EXPECT_EQ (k.readoutWidth(), 0);
 }
 
+// Records which part of a component was marked for repainting.
+struct DirtyArea final : juce::CachedComponentImage
+{
+    juce::Component& owner;
+    juce::Rectangle<int>& dirty;
+    DirtyArea (juce::Component& c, juce::Rectangle<int>& area) : owner (c), dirty (area) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { dirty = owner.getLocalBounds(); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { dirty = dirty.getUnion (area); return true; }
+    void releaseResources() override {}
+};
+
+TEST_F (WidgetsTest, ReadoutFollowsTheValue)
+{
+    HoveredKnob k (state, "output", 100, 108);
+    k.peer.moveTo ({ 50.0f, 40.0f });
+    const auto before = paintOnly (k.knob);
+
+    // Automation while the pointer rests on the knob must refresh the read-out, which
+    // lies in the caption strip, outside the slider that repaints itself.
+    juce::Rectangle<int> dirty;
+    k.knob.setCachedComponentImage (new DirtyArea (k.knob, dirty));
+    dirty = {};
+    set (zt::id::output, -12.0f);
+    EXPECT_TRUE (dirty.contains (k.knob.getLocalBounds().removeFromBottom (26)));
+    k.knob.setCachedComponentImage (nullptr);
+    EXPECT_FALSE (sameImages (before, paintOnly (k.knob)));
+}
+
 TEST_F (WidgetsTest, ReadoutBoxWidth)
 {
     const struct { int knobWidth, boxWidth; } cases[] { { 74, 70 }, { 96, 84 }, { 100, 84 }, { 160, 84 } };
