@@ -20,7 +20,7 @@ struct Bench final : zt::HeadlessWindow
     ~Bench() override { setLookAndFeel (nullptr); }
 };
 
-/** Lays cells out left to right and paints them onto one sheet at twice the design size. */
+/** Lays cells out left to right and paints them onto one sheet, magnified (twice by default). */
 class Sheet
 {
 public:
@@ -92,7 +92,7 @@ void set (juce::AudioProcessorValueTreeState& state, const juce::String& paramID
 
 void writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& folder)
 {
-    struct Spec
+    struct KnobSample
     {
         const char* paramID;
         const char* caption;
@@ -100,7 +100,7 @@ void writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
         int w, h;
         float value;
     };
-    const Spec specs[] {
+    const KnobSample samples[] {
         { "drive1", "DRIVE", "big", 128, 152, 7.5f },
         { "input", "INPUT", "bar", 100, 108, -3.2f },
         { "xover2", "X-OVER 2", "small", 74, 88, 742.0f },
@@ -113,7 +113,7 @@ void writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
     auto& peer = bench;
 
     std::vector<std::unique_ptr<zt::Knob>> knobs;
-    for (const auto& s : specs)
+    for (const auto& s : samples)
     {
         set (state, s.paramID, s.value);
         knobs.push_back (std::make_unique<zt::Knob> (state, s.paramID, s.caption, s.style));
@@ -144,7 +144,7 @@ void writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
 
             peer.moveTo (hovered ? juce::Point<float> ((float) knob.getWidth() / 2.0f, 30.0f)
                                  : juce::Point<float> (390.0f, 390.0f));
-            sheet.add (knob, juce::String (specs[i].style) + (hovered ? ", hovered" : ""), engraving (knob));
+            sheet.add (knob, juce::String (samples[i].style) + (hovered ? ", hovered" : ""), engraving (knob));
         }
         sheet.newRow();
     }
@@ -167,21 +167,21 @@ void writeIndicators (juce::AudioProcessorValueTreeState& state, const juce::Fil
         sheet.add (lever, on ? "on" : "off");
     }
 
-    struct LampSpec { juce::Colour colour; int size; const char* name; };
-    const LampSpec lamps[] {
+    struct LampKind { juce::Colour colour; int size; const char* name; };
+    const LampKind lamps[] {
         { zt::ui::amber, 24, "solo" },
         { juce::Colour (0xffff3a1e), 24, "mute" },
         { juce::Colour (0xffff3a1e), 36, "clip" },
         { juce::Colour (0xffff4a1e), 44, "power" },
     };
-    for (const auto& spec : lamps)
+    for (const auto& kind : lamps)
     {
         for (const auto on : { false, true })
         {
-            zt::Lamp lamp (spec.colour);
-            lamp.setBounds (0, 0, spec.size, spec.size);
+            zt::Lamp lamp (kind.colour);
+            lamp.setBounds (0, 0, kind.size, kind.size);
             lamp.setOn (on);
-            sheet.add (lamp, juce::String (spec.name) + (on ? " lit" : " dark"));
+            sheet.add (lamp, juce::String (kind.name) + (on ? " lit" : " dark"));
         }
     }
 
