@@ -22,7 +22,10 @@ target_sources(ZT4 PRIVATE
     source/PluginProcessor.cpp
     source/Texture.cpp
     source/AnalogLookAndFeel.cpp
-    source/Widgets.cpp)
+    source/Widgets.cpp
+    source/Indicators.cpp
+    source/VUMeter.cpp
+    source/BandDisplay.cpp)
 
 target_include_directories(ZT4 PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)
 

@@ -1,1 +1,679 @@
 #include "Texture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace zt::tex
+{
+namespace
+{
+    // xxHash32 primes for the lattice coordinates and the seed, and one extra
+    // multiplier that scrambles the sum well enough for visual noise.
+    constexpr juce::uint32 primeX = 0x165667B1u;
+    constexpr juce::uint32 primeY = 0x27D4EB2Fu;
+    constexpr juce::uint32 primeSeed = 0x85EBCA77u;
+    constexpr juce::uint32 mixer = 0x4BF19F61u;
+
+    // Turns a summed lattice input into [0, 1]. The 24-bit result converts to
+    // float exactly; going through a signed int lets the conversion vectorise.
+    inline float finishHash (juce::uint32 h) noexcept
+    {
+        h = (h ^ (h >> 13)) * mixer;
+        const auto bits = (h & 0xFFFFFFu) ^ (h >> 16);
+        return (float) (juce::int32) bits / 16777215.0f;
+    }
+
+    inline float smoothWeight (float t) noexcept { return t * t * (3.0f - 2.0f * t); }
+
+    inline float clamp01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+    inline float smoothstep (float a, float b, float v) noexcept
+    {
+        return smoothWeight (clamp01 ((v - a) / (b - a)));
+    }
+
+    // Bilinear blend of the four corner hashes in the grouping that fixes the
+    // rounding, so that the written-out panel loop and Noise::value agree bit for bit.
+    inline float blendCorners (float a, float b, float c, float d, float sx, float sy) noexcept
+    {
+        auto t = (b - a) * sx + a;
+        t = (c - a) * sy + t;
+        return ((a - b) - c + d) * sx * sy + t;
+    }
+
+    inline float latticeValue (juce::uint32 corner, float sx, float sy) noexcept
+    {
+        return blendCorners (finishHash (corner),
+                             finishHash (corner + primeX),
+                             finishHash (corner + primeY),
+                             finishHash (corner + primeX + primeY),
+                             sx, sy);
+    }
+
+    constexpr float octaveShiftX = 17.3f;
+    constexpr float octaveShiftY = 9.1f;
+    constexpr float lacunarity = 2.03f;
+} // namespace
+
+juce::uint32 seedFrom (const juce::String& text)
+{
+    return (juce::uint32) text.hashCode() * 0x9E3779B1u + 17u;
+}
+
+float Noise::hash (int x, int y) const noexcept
+{
+    return finishHash ((juce::uint32) x * primeX + (juce::uint32) y * primeY + seed * primeSeed);
+}
+
+float Noise::value (float x, float y) const noexcept
+{
+    const auto fx = std::floor (x);
+    const auto fy = std::floor (y);
+    const auto corner = (juce::uint32) (int) fx * primeX + (juce::uint32) (int) fy * primeY + seed * primeSeed;
+    return latticeValue (corner, smoothWeight (x - fx), smoothWeight (y - fy));
+}
+
+float Noise::fbm (float x, float y, int octaves) const noexcept
+{
+    // No octave means no signal; returning 0 avoids the 0 / 0 of the plain formula.
+    if (octaves < 1)
+        return 0.0f;
+
+    float sum = 0.0f, norm = 0.0f, amplitude = 0.5f, frequency = 1.0f;
+
+    for (int i = 0; i < octaves; ++i)
+    {
+        sum += amplitude * value (x * frequency + octaveShiftX * (float) i, y * frequency - octaveShiftY * (float) i);
+        norm += amplitude;
+        frequency *= lacunarity;
+        amplitude *= 0.5f;
+    }
+
+    return sum / norm;
+}
+
+//==============================================================================
+namespace
+{
+    // Every noise lookup of the panel, as one octave of one layer: the lattice
+    // coordinate along an axis is (scale * position + offset) * frequency +- shift.
+    struct PanelLayer
+    {
+        float scaleX, offsetX, scaleY, offsetY;
+        int octave;
+    };
+
+    enum LayerIndex
+    {
+        wear0 = 0,   // 4 octaves
+        mottle0 = 4, // 3 octaves
+        blotch = 7,
+        rust0 = 8,   // 4 octaves
+        grime0 = 12, // 3 octaves
+        brush = 15,
+        rustTexture0 = 16, // 2 octaves
+        numLayers = 18
+    };
+
+    constexpr std::array<PanelLayer, numLayers> panelLayers { {
+        { 0.045f, 37.0f, 0.045f, 11.0f, 0 },
+        { 0.045f, 37.0f, 0.045f, 11.0f, 1 },
+        { 0.045f, 37.0f, 0.045f, 11.0f, 2 },
+        { 0.045f, 37.0f, 0.045f, 11.0f, 3 },
+        { 0.012f, 0.0f, 0.012f, 0.0f, 0 },
+        { 0.012f, 0.0f, 0.012f, 0.0f, 1 },
+        { 0.012f, 0.0f, 0.012f, 0.0f, 2 },
+        { 0.28f, 100.0f, 0.28f, 0.0f, 0 },
+        { 0.06f, 200.0f, 0.06f, 50.0f, 0 },
+        { 0.06f, 200.0f, 0.06f, 50.0f, 1 },
+        { 0.06f, 200.0f, 0.06f, 50.0f, 2 },
+        { 0.06f, 200.0f, 0.06f, 50.0f, 3 },
+        { 0.007f, 500.0f, 0.007f, 0.0f, 0 },
+        { 0.007f, 500.0f, 0.007f, 0.0f, 1 },
+        { 0.007f, 500.0f, 0.007f, 0.0f, 2 },
+        { 0.9f, 0.0f, 0.04f, 0.0f, 0 },
+        { 0.35f, 0.0f, 0.35f, 0.0f, 0 },
+        { 0.35f, 0.0f, 0.35f, 0.0f, 1 },
+    } };
+
+    // The same products and sums as Noise::fbm forms them; octave 0 multiplies by 1
+    // and adds 0, which is exact, so plain value-noise layers fit the same scheme.
+    float octaveFrequency (int octave) noexcept
+    {
+        float f = 1.0f;
+        for (int i = 0; i < octave; ++i)
+            f *= lacunarity;
+        return f;
+    }
+
+    float latticeX (const PanelLayer& layer, float x) noexcept
+    {
+        return (layer.scaleX * x + layer.offsetX) * octaveFrequency (layer.octave) + octaveShiftX * (float) layer.octave;
+    }
+
+    float latticeY (const PanelLayer& layer, float y) noexcept
+    {
+        return (layer.scaleY * y + layer.offsetY) * octaveFrequency (layer.octave) - octaveShiftY * (float) layer.octave;
+    }
+
+    // Column-dependent parts of every layer, shared read-only by all workers.
+    struct PanelColumns
+    {
+        std::array<std::vector<juce::uint32>, numLayers> hashPart;
+        std::array<std::vector<float>, numLayers> weight;
+        std::vector<float> edge2; // squared edge factor from the left and right borders
+        std::vector<juce::uint32> grainPart;
+    };
+
+    struct PanelJob
+    {
+        int pixelWidth;
+        float scale, width, height, edge;
+        const PanelSpec& spec;
+        juce::uint32 seedPart;
+        float baseR, baseG, baseB;
+        const PanelColumns& columns;
+        const juce::Image::BitmapData& pixels;
+    };
+
+    // One band's row buffers, allocated by the caller so that workers never allocate.
+    struct RowScratch
+    {
+        explicit RowScratch (int width)
+            : r ((size_t) width), g ((size_t) width), b ((size_t) width), bare ((size_t) width),
+              rustMix ((size_t) width), grain ((size_t) width), grime ((size_t) width)
+        {
+        }
+
+        std::vector<float> r, g, b, bare, rustMix, grain, grime;
+    };
+
+    float edgeSquared (float distance, float edge) noexcept
+    {
+        // A border band of no width biases nothing (and avoids dividing by zero).
+        if (! (edge > 0.0f))
+            return 0.0f;
+
+        const auto e = 1.0f - clamp01 (distance / edge);
+        return e * e;
+    }
+
+    PanelColumns makeColumns (int pixelWidth, float scale, float width, float edge)
+    {
+        PanelColumns c;
+        const auto n = (size_t) pixelWidth;
+
+        for (size_t l = 0; l < (size_t) numLayers; ++l)
+        {
+            c.hashPart[l].resize (n);
+            c.weight[l].resize (n);
+        }
+
+        c.edge2.resize (n);
+        c.grainPart.resize (n);
+
+        for (int j = 0; j < pixelWidth; ++j)
+        {
+            const auto x = (float) j / scale;
+
+            for (size_t l = 0; l < (size_t) numLayers; ++l)
+            {
+                const auto lx = latticeX (panelLayers[l], x);
+                const auto fx = std::floor (lx);
+                c.hashPart[l][(size_t) j] = (juce::uint32) (int) fx * primeX;
+                c.weight[l][(size_t) j] = smoothWeight (lx - fx);
+            }
+
+            // min() and the monotone steps after it commute, so the edge factor
+            // splits exactly into a column part and a row part.
+            c.edge2[(size_t) j] = edgeSquared (std::min (width - x, x), edge);
+            c.grainPart[(size_t) j] = (juce::uint32) j * primeX;
+        }
+
+        return c;
+    }
+
+    void renderRow (const PanelJob& job, RowScratch& s, int i) noexcept
+    {
+        const auto& spec = job.spec;
+        const auto& cols = job.columns;
+        const auto y = (float) i / job.scale;
+
+        std::array<juce::uint32, numLayers> rowHash {};
+        std::array<float, numLayers> rowWeight {};
+
+        for (size_t l = 0; l < (size_t) numLayers; ++l)
+        {
+            const auto ly = latticeY (panelLayers[l], y);
+            const auto fy = std::floor (ly);
+            rowHash[l] = (juce::uint32) (int) fy * primeY + job.seedPart;
+            rowWeight[l] = smoothWeight (ly - fy);
+        }
+
+        const auto rowEdge2 = edgeSquared (std::min (job.height - y, y), job.edge);
+        const auto rowGrain = (juce::uint32) i * primeY + job.seedPart;
+
+        const auto wearBias = 0.6f * spec.wear;
+        const auto wearShift = 0.22f * (spec.wear - 0.5f);
+        const auto rustBias = 0.5f * spec.rust;
+        const auto rustShift = 0.25f * (spec.rust - 0.5f);
+        const auto grimeAmount = 0.55f * spec.grime;
+        const int w = job.pixelWidth;
+
+#define ZT_LAYER(l) latticeValue (cols.hashPart[l][(size_t) j] + rowHash[l], cols.weight[l][(size_t) j], rowWeight[l])
+
+        // Every pixel pays for the layers that always show; this loop has no
+        // branches so that the compiler can run it over several pixels at once.
+        for (int j = 0; j < w; ++j)
+        {
+            const auto e2 = std::max (cols.edge2[(size_t) j], rowEdge2);
+
+            auto wearNoise = 0.5f * ZT_LAYER (wear0);
+            wearNoise += 0.25f * ZT_LAYER (wear0 + 1);
+            wearNoise += 0.125f * ZT_LAYER (wear0 + 2);
+            wearNoise += 0.0625f * ZT_LAYER (wear0 + 3);
+            const auto wearField = wearNoise / 0.9375f + wearBias * e2 + wearShift;
+
+            const auto chip = smoothstep (0.62f, 0.70f, wearField);
+            const auto bare = smoothstep (0.70f, 0.735f, wearField);
+            const auto grain = finishHash (cols.grainPart[(size_t) j] + rowGrain);
+
+            auto mottle = 0.5f * ZT_LAYER (mottle0);
+            mottle += 0.25f * ZT_LAYER (mottle0 + 1);
+            mottle += 0.125f * ZT_LAYER (mottle0 + 2);
+
+            const auto lum = 0.84f + 0.26f * (mottle / 0.875f) + 0.07f * (ZT_LAYER (blotch) - 0.5f)
+                             + 0.06f * (grain - 0.5f);
+            const auto shade = 1.0f - 0.3f * chip * (1.0f - bare);
+
+            auto rustNoise = 0.5f * ZT_LAYER (rust0);
+            rustNoise += 0.25f * ZT_LAYER (rust0 + 1);
+            rustNoise += 0.125f * ZT_LAYER (rust0 + 2);
+            rustNoise += 0.0625f * ZT_LAYER (rust0 + 3);
+            const auto rustField = rustNoise / 0.9375f + rustBias * e2 + 0.2f * bare + rustShift;
+
+            auto grimeNoise = 0.5f * ZT_LAYER (grime0);
+            grimeNoise += 0.25f * ZT_LAYER (grime0 + 1);
+            grimeNoise += 0.125f * ZT_LAYER (grime0 + 2);
+            const auto grime = smoothstep (0.5f, 0.95f, grimeNoise / 0.875f);
+
+            s.r[(size_t) j] = job.baseR * lum * shade;
+            s.g[(size_t) j] = job.baseG * lum * shade;
+            s.b[(size_t) j] = job.baseB * lum * shade;
+            s.bare[(size_t) j] = bare;
+            s.rustMix[(size_t) j] = smoothstep (0.66f, 0.84f, rustField);
+            s.grain[(size_t) j] = grain;
+            s.grime[(size_t) j] = 1.0f - grimeAmount * (0.45f * e2 + 0.35f * grime);
+        }
+
+        // Bare metal and rust cover a small part of most panels, so their extra
+        // texture layers are evaluated only where they show.
+        for (int j = 0; j < w; ++j)
+        {
+            const auto bare = s.bare[(size_t) j];
+            const auto rustMix = s.rustMix[(size_t) j];
+
+            if (bare <= 0.0f && rustMix <= 0.0f)
+                continue;
+
+            auto r = s.r[(size_t) j], g = s.g[(size_t) j], b = s.b[(size_t) j];
+            const auto grain = s.grain[(size_t) j];
+
+            if (bare > 0.0f)
+            {
+                const auto metal = 0.44f + 0.16f * ZT_LAYER (brush) + 0.08f * (grain - 0.5f);
+                r += bare * (0.97f * metal - r);
+                g += bare * (0.98f * metal - g);
+                b += bare * (metal - b);
+            }
+
+            if (rustMix > 0.0f)
+            {
+                auto texture = 0.5f * ZT_LAYER (rustTexture0);
+                texture += 0.25f * ZT_LAYER (rustTexture0 + 1);
+                const auto rt = texture / 0.75f;
+                const auto k = 0.75f + 0.45f * grain;
+                const auto amount = 0.92f * rustMix;
+                r += amount * (k * (0.34f + 0.32f * rt) - r);
+                g += amount * (k * (0.14f + 0.16f * rt) - g);
+                b += amount * (k * (0.05f + 0.06f * rt) - b);
+            }
+
+            s.r[(size_t) j] = r;
+            s.g[(size_t) j] = g;
+            s.b[(size_t) j] = b;
+        }
+
+#undef ZT_LAYER
+
+        // Same bytes as Colour::fromFloatRGBA + setPixelColour: adding 2^23 rounds
+        // to nearest-even exactly like roundToInt's double trick does for 0...255.
+        auto* line = job.pixels.getLinePointer (i);
+        const auto toByte = [] (float v) noexcept
+        {
+            const auto scaled = clamp01 (v) * 255.0f;
+            return (juce::uint8) (int) ((scaled + 8388608.0f) - 8388608.0f);
+        };
+
+        for (int j = 0; j < w; ++j)
+        {
+            const auto d = s.grime[(size_t) j];
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (line + (size_t) j * (size_t) job.pixels.pixelStride);
+            pixel->setARGB (255, toByte (s.r[(size_t) j] * d), toByte (0.98f * s.g[(size_t) j] * d),
+                            toByte (0.94f * s.b[(size_t) j] * d));
+        }
+    }
+
+    void renderRows (const PanelJob& job, RowScratch& scratch, int firstRow, int endRow) noexcept
+    {
+        for (int i = firstRow; i < endRow; ++i)
+            renderRow (job, scratch, i);
+    }
+
+    // Joins every started worker on every way out of batteredPanel, including unwinding.
+    struct WorkerGroup
+    {
+        std::vector<std::thread> threads;
+
+        ~WorkerGroup()
+        {
+            for (auto& t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+    };
+
+    juce::Image renderPanel (int width, int height, float scale, const PanelSpec& spec, int threads)
+    {
+        const auto W = juce::roundToInt ((float) width * scale);
+        const auto H = juce::roundToInt ((float) height * scale);
+
+        // The framework forbids zero-sized images; a panel without pixels is the null image.
+        if (W <= 0 || H <= 0)
+            return {};
+
+        juce::Image image (juce::Image::ARGB, W, H, false);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        const auto columns = makeColumns (W, scale, (float) width, spec.edge);
+
+        const PanelJob job { W,
+                             scale,
+                             (float) width,
+                             (float) height,
+                             spec.edge,
+                             spec,
+                             spec.seed * primeSeed,
+                             spec.base.getFloatRed(),
+                             spec.base.getFloatGreen(),
+                             spec.base.getFloatBlue(),
+                             columns,
+                             pixels };
+
+        const auto n = juce::jlimit (1, 8, threads);
+        std::vector<RowScratch> scratch;
+        scratch.reserve ((size_t) n);
+        for (int k = 0; k < n; ++k)
+            scratch.emplace_back (W);
+
+        std::vector<int> leftOver;
+        {
+            WorkerGroup workers;
+            workers.threads.reserve ((size_t) n);
+
+            for (int k = 0; k < n; ++k)
+            {
+                const auto first = k * H / n;
+                const auto end = (k + 1) * H / n;
+
+                // A band whose thread cannot be started is rendered here instead,
+                // after the others are under way.
+                try
+                {
+                    workers.threads.emplace_back ([&job, &scratch, k, first, end]
+                                                  { renderRows (job, scratch[(size_t) k], first, end); });
+                }
+                catch (const std::system_error&)
+                {
+                    leftOver.push_back (k);
+                }
+            }
+
+            for (auto k : leftOver)
+                renderRows (job, scratch[(size_t) k], k * H / n, (k + 1) * H / n);
+        }
+
+        return image;
+    }
+} // namespace
+
+juce::Image batteredPanel (int width, int height, float scale, const PanelSpec& spec)
+{
+    return renderPanel (width, height, scale, spec, (int) std::thread::hardware_concurrency());
+}
+
+juce::Image batteredPanel (int width, int height, float scale, const PanelSpec& spec, int threads)
+{
+    return renderPanel (width, height, scale, spec, threads);
+}
+
+//==============================================================================
+namespace
+{
+    juce::Random randomFrom (juce::uint32 seed) { return juce::Random ((juce::int64) seed); }
+
+    juce::Rectangle<float> circle (float cx, float cy, float radius)
+    {
+        return { cx - radius, cy - radius, 2.0f * radius, 2.0f * radius };
+    }
+} // namespace
+
+void scratches (juce::Graphics& g, juce::Rectangle<float> area, int count, juce::uint32 seed, float opacity)
+{
+    if (count <= 0)
+        return;
+
+    auto random = randomFrom (seed);
+
+    for (int k = 0; k < count; ++k)
+    {
+        auto x = area.getX() + random.nextFloat() * area.getWidth();
+        auto y = area.getY() + random.nextFloat() * area.getHeight();
+        auto heading = juce::MathConstants<float>::twoPi * random.nextFloat();
+        const auto r4 = random.nextFloat();
+        const auto length = 6.0f + 140.0f * r4 * r4;
+
+        auto segments = (int) (length / 6.0f);
+        if (segments < 3)
+            segments = 2;
+        const auto step = length / (float) segments;
+
+        juce::Path path;
+        path.startNewSubPath (x, y);
+
+        for (int s = 0; s < segments; ++s)
+        {
+            heading += 0.25f * (random.nextFloat() - 0.5f);
+            x += step * std::cos (heading);
+            y += step * std::sin (heading);
+            path.lineTo (x, y);
+        }
+
+        const auto thickness = 0.3f + 0.9f * random.nextFloat();
+        const auto alpha = (0.18f + 0.45f * random.nextFloat()) * opacity;
+
+        // A dark stroke just below-right of a light one reads as a groove cut into the paint.
+        g.setColour (juce::Colours::black.withAlpha (0.6f * alpha));
+        g.strokePath (path, juce::PathStrokeType (thickness), juce::AffineTransform::translation (0.4f, 0.6f));
+        g.setColour (juce::Colour (0xffc9c6bd).withAlpha (alpha));
+        g.strokePath (path, juce::PathStrokeType (0.8f * thickness));
+    }
+}
+
+void rustDrip (juce::Graphics& g, juce::Point<float> origin, float length, float spread, juce::uint32 seed)
+{
+    if (length <= 0.0f)
+        return;
+
+    auto random = randomFrom (seed);
+    const juce::Colour stain (0xff6a2e10);
+
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto x = origin.x + (random.nextFloat() - 0.5f) * spread;
+        const auto drop = length * (0.4f + 0.6f * random.nextFloat());
+        const auto top = 1.0f + 0.35f * spread * random.nextFloat();
+
+        g.setGradientFill (juce::ColourGradient (stain.withAlpha (0.55f), x, origin.y, stain.withAlpha (0.0f), x,
+                                                 origin.y + drop, false));
+
+        juce::Path drip;
+        drip.startNewSubPath (x - 0.5f * top, origin.y);
+        drip.quadraticTo (x - 0.3f * top, origin.y + 0.6f * drop, x, origin.y + drop);
+        drip.quadraticTo (x + 0.3f * top, origin.y + 0.6f * drop, x + 0.5f * top, origin.y);
+        drip.closeSubPath();
+        g.fillPath (drip);
+    }
+}
+
+void dent (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    if (radius <= 0.0f)
+        return;
+
+    const auto cx = centre.x, cy = centre.y;
+
+    // Shadow at the upper left, faint light at the lower right: a pit lit from above left.
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.22f), cx - 0.3f * radius,
+                                             cy - 0.3f * radius, juce::Colours::transparentBlack, cx + 0.6f * radius,
+                                             cy + 0.6f * radius, true));
+    g.fillEllipse (circle (cx, cy, radius));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.1f), cx + 0.35f * radius,
+                                             cy + 0.35f * radius, juce::Colours::transparentWhite, cx + radius,
+                                             cy + radius, true));
+    g.fillEllipse (circle (cx, cy, radius));
+}
+
+void rustyScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle, juce::uint32 seed)
+{
+    if (radius <= 0.0f)
+        return;
+
+    const auto cx = centre.x, cy = centre.y, R = radius;
+    auto random = randomFrom (seed);
+
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.fillEllipse (cx - 1.15f * R + 0.8f, cy - 1.15f * R + 1.5f, 2.3f * R, 2.3f * R);
+
+    const juce::Colour stain (0xff7a3412);
+    g.setGradientFill (juce::ColourGradient (stain.withAlpha (0.55f), cx, cy, stain.withAlpha (0.0f), cx + 2.2f * R,
+                                             cy, true));
+    g.fillEllipse (circle (cx, cy, 2.2f * R));
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff8d8478), cx - 0.6f * R, cy - 0.7f * R,
+                                             juce::Colour (0xff3a332c), cx + 0.7f * R, cy + 0.8f * R, true));
+    g.fillEllipse (circle (cx, cy, R));
+
+    for (int k = 0; k < 10; ++k)
+    {
+        const auto angle = juce::MathConstants<float>::twoPi * random.nextFloat();
+        const auto distance = random.nextFloat();
+        const auto alpha = 0.35f + 0.4f * random.nextFloat();
+        const auto size = R * (0.15f + 0.3f * random.nextFloat());
+        const auto sx = cx + std::cos (angle) * 0.85f * R * distance;
+        const auto sy = cy + std::sin (angle) * 0.85f * R * distance;
+
+        g.setColour (juce::Colour (0xff8a3c14).withAlpha (alpha));
+        g.fillEllipse (sx - 0.5f * size, sy - 0.5f * size, size, size);
+    }
+
+    g.setColour (juce::Colour (0xff1f1b17));
+    g.drawEllipse (circle (cx, cy, R), 0.7f);
+
+    juce::Path slot;
+    slot.addRectangle (-0.85f * R, -0.13f * R, 1.7f * R, 0.26f * R);
+    g.setColour (juce::Colour (0xff17130f));
+    g.fillPath (slot, juce::AffineTransform::rotation (slotAngle).translated (cx, cy));
+
+    if (random.nextFloat() < 0.5f)
+        g.fillPath (slot, juce::AffineTransform::rotation (slotAngle + juce::MathConstants<float>::halfPi)
+                              .translated (cx, cy));
+}
+
+void rivet (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    if (radius <= 0.0f)
+        return;
+
+    const auto cx = centre.x, cy = centre.y, R = radius;
+
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
+    g.fillEllipse (cx - R + 0.5f, cy - R + 1.0f, 2.0f * R, 2.0f * R);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffb4b0a6), cx - 0.4f * R, cy - 0.5f * R,
+                                             juce::Colour (0xff4f4a43), cx + R, cy + R, true));
+    g.fillEllipse (circle (cx, cy, R));
+}
+
+//==============================================================================
+void wornText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+               juce::Colour colour, juce::Justification justification, float wear, bool shadow)
+{
+    if (text.isEmpty() || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return;
+
+    if (shadow)
+    {
+        // The raised look comes from an unworn dark copy underneath the print.
+        g.setFont (font);
+        g.setColour (juce::Colours::black.withAlpha (0.42f));
+        g.drawText (text, area.translated (0.45f, 0.75f), justification, false);
+    }
+
+    constexpr float oversampling = 3.0f;
+    const auto imageWidth = std::max (1, juce::roundToInt (oversampling * area.getWidth()));
+    const auto imageHeight = std::max (1, juce::roundToInt (oversampling * area.getHeight()));
+    juce::Image print (juce::Image::ARGB, imageWidth, imageHeight, true);
+
+    {
+        juce::Graphics pg (print);
+        pg.addTransform (juce::AffineTransform::scale (oversampling));
+        pg.setFont (font);
+        pg.setColour (colour);
+        pg.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, area.getWidth(), area.getHeight()), justification,
+                     false);
+    }
+
+    // The pattern follows the text and its place on the panel, so every caption
+    // wears differently but identically on every render.
+    const Noise noise { seedFrom (text) ^ (juce::uint32) (int) (13.0f * area.getX() + 7.0f * area.getY()) };
+    const auto pinholeLimit = 1.0f - 0.06f * wear;
+
+    {
+        const juce::Image::BitmapData pixels (print, juce::Image::BitmapData::readWrite);
+
+        for (int i = 0; i < imageHeight; ++i)
+        {
+            for (int j = 0; j < imageWidth; ++j)
+            {
+                const auto c = pixels.getPixelColour (j, i);
+
+                if (c.getAlpha() == 0)
+                    continue;
+
+                const auto n = noise.fbm (0.18f * (float) j / oversampling, 0.18f * (float) i / oversampling, 3);
+                const auto patch = smoothstep (0.58f, 0.78f, n);
+                const auto grain = noise.hash (j, i);
+                const auto pinhole = noise.hash (j / 2, i / 2) > pinholeLimit ? 1.0f : 0.0f;
+                const auto keep = (0.85f + 0.15f * grain) * clamp01 (1.0f - 1.4f * wear * patch - pinhole);
+                pixels.setPixelColour (j, i, c.withMultipliedAlpha (keep));
+            }
+        }
+    }
+
+    g.drawImage (print, area, juce::RectanglePlacement::stretchToFit, false);
+}
+} // namespace zt::tex

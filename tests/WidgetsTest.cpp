@@ -1,1 +1,697 @@
-// placeholder
+#include "PluginProcessor.h"
+#include "Widgets.h"
+
+#include "../tools/HeadlessPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+// Counts repaint requests: a component with a cached image reports every repaint to it.
+struct RepaintProbe final : juce::CachedComponentImage
+{
+    int* count;
+    explicit RepaintProbe (int* counter) : count (counter) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++*count; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++*count; return true; }
+    void releaseResources() override {}
+};
+
+int* attachProbe (juce::Component& c)
+{
+    static std::vector<std::unique_ptr<int>> counters;
+    counters.push_back (std::make_unique<int> (0));
+    c.setVisible (true);
+    c.setCachedComponentImage (new RepaintProbe (counters.back().get()));
+    *counters.back() = 0; // installing the probe repaints once
+    return counters.back().get();
+}
+
+juce::Image paintOnly (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paint (g);
+    return image;
+}
+
+juce::Image paintWhole (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
+bool sameImages (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+/** The largest difference of any channel of any pixel. */
+int imageDifference (const juce::Image& a, const juce::Image& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            most = std::max ({ most, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                               std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+    return most;
+}
+
+juce::MouseEvent mouseAt (juce::Component& c, float x, float y, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods,
+             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY, &c, &c, now, { x, y }, now, clicks, false };
+}
+
+struct GestureLog final : juce::AudioProcessorParameter::Listener
+{
+    int begins = 0, ends = 0, changes = 0;
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+};
+
+class WidgetsTest : public ::testing::Test
+{
+protected:
+    ZT4Processor processor;
+    juce::AudioProcessorValueTreeState& state = processor.apvts;
+
+    void set (const juce::String& paramID, float value)
+    {
+        auto* p = state.getParameter (paramID);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+    float get (const juce::String& paramID) { return state.getRawParameterValue (paramID)->load(); }
+};
+
+// ---------------------------------------------------------------- VU meter
+
+float settle (zt::VUMeter& meter, float level)
+{
+    for (int i = 0; i < 600; ++i)
+        meter.pushLevel (level, 1.0f / 30.0f);
+    return meter.needlePosition();
+}
+
+TEST (VUMeter, SettlesWhereTheCalibrationPutsTheLevel)
+{
+    struct Case { float level; float position; };
+    const Case cases[] {
+        { 0.1259f, 0.6857f }, // -18 dBFS RMS reads 0 VU
+        { 0.0126f, 0.0f },    // -38 dBFS reads -20 VU
+        { 0.0f, -0.04f },     // silence rests just left of the scale
+        { 1.0e-6f, -0.04f },
+        { 1.0e-9f, -0.04f },
+        { 50.0f, 1.08f },     // pinned just past +3
+    };
+
+    for (const auto& c : cases)
+    {
+        zt::VUMeter meter ("INPUT", "INPUT", false);
+        EXPECT_NEAR (settle (meter, c.level), c.position, 2.0e-4f) << "level " << c.level;
+        EXPECT_NEAR (meter.needleVelocity(), 0.0f, 1.0e-3f);
+    }
+
+    EXPECT_NEAR (zt::VUMeter::angleOf (zt::VUMeter::positionOf (0.0f)), 0.2398311f, 1.0e-5f);
+    EXPECT_NEAR (zt::VUMeter::positionOf (3.0f), 1.0f, 2.0e-6f);
+}
+
+TEST (VUMeter, OvershootIsClampedAtBothEnds)
+{
+    zt::VUMeter meter ("OUTPUT", "OUTPUT", true);
+    float highest = -1.0f;
+    for (int i = 0; i < 60; ++i)
+    {
+        meter.pushLevel (100.0f, 1.0f / 30.0f);
+        highest = std::max (highest, meter.needlePosition());
+    }
+    // The spring overshoots the 1.08 target by more than 0.02; the stop holds it at 1.1.
+    EXPECT_FLOAT_EQ (highest, 1.1f);
+
+    float lowest = 2.0f;
+    for (int i = 0; i < 60; ++i)
+    {
+        meter.pushLevel (0.0f, 1.0f / 30.0f);
+        lowest = std::min (lowest, meter.needlePosition());
+    }
+    EXPECT_FLOAT_EQ (lowest, -0.05f);
+}
+
+TEST (VUMeter, ZeroTimeStepOnlyRepaints)
+{
+    zt::VUMeter meter ("INPUT", "INPUT", false);
+    meter.setBounds (0, 0, 216, 148);
+    meter.pushLevel (0.3f, 0.05f);
+    const auto needle = meter.needlePosition();
+    const auto velocity = meter.needleVelocity();
+    ASSERT_GT (velocity, 0.0f);
+
+    auto* repaints = attachProbe (meter);
+    meter.pushLevel (1.0f, 0.0f);
+    EXPECT_EQ (meter.needlePosition(), needle);
+    EXPECT_EQ (meter.needleVelocity(), velocity);
+    EXPECT_EQ (*repaints, 1);
+}
+
+TEST (VUMeter, OnlyTheCrackedGlassShowsTheCrack)
+{
+    zt::VUMeter plain ("X", "X", false), cracked ("X", "X", true);
+    plain.setBounds (0, 0, 216, 148);
+    cracked.setBounds (0, 0, 216, 148);
+    EXPECT_FALSE (sameImages (paintOnly (plain), paintOnly (cracked)));
+}
+
+// ---------------------------------------------------------------- lamp and nixie
+
+TEST (Indicators, RepaintOnlyOnChange)
+{
+    zt::Lamp lamp (zt::ui::amber);
+    lamp.setBounds (0, 0, 24, 24);
+    auto* lampRepaints = attachProbe (lamp);
+
+    const struct { bool lit; int repaints; } lampSteps[] { { false, 0 }, { true, 1 }, { true, 1 }, { false, 2 }, { false, 2 } };
+    for (const auto& step : lampSteps)
+    {
+        lamp.setOn (step.lit);
+        EXPECT_EQ (*lampRepaints, step.repaints);
+        EXPECT_EQ (lamp.isOn(), step.lit);
+    }
+
+    zt::Nixie nixie;
+    nixie.setBounds (0, 0, 64, 58);
+    auto* nixieRepaints = attachProbe (nixie);
+
+    const struct { int value; int repaints; } nixieSteps[] { { 1, 0 }, { 7, 1 }, { 7, 1 }, { 16, 2 }, { 0, 3 } };
+    for (const auto& step : nixieSteps)
+    {
+        nixie.setValue (step.value);
+        EXPECT_EQ (*nixieRepaints, step.repaints);
+    }
+}
+
+TEST (Indicators, AreTransparentToTheMouse)
+{
+    zt::Lamp lamp (juce::Colour (0xffff3a1e));
+    zt::Nixie nixie;
+    zt::VUMeter meter ("INPUT", "INPUT", false);
+    for (juce::Component* c : { (juce::Component*) &lamp, (juce::Component*) &nixie, (juce::Component*) &meter })
+    {
+        bool self = true, children = true;
+        c->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+        EXPECT_FALSE (children);
+    }
+}
+
+TEST (Indicators, LitAndDarkLampsDiffer)
+{
+    zt::Lamp dark (zt::ui::amber), lit (zt::ui::amber);
+    dark.setBounds (0, 0, 24, 24);
+    lit.setBounds (0, 0, 24, 24);
+    lit.setOn (true);
+    const auto darkImage = paintOnly (dark), litImage = paintOnly (lit);
+
+    // The lens centre is far brighter lit; only the halo reaches the corner ring.
+    EXPECT_GT (litImage.getPixelAt (11, 11).getBrightness(), darkImage.getPixelAt (11, 11).getBrightness() + 0.3f);
+    EXPECT_EQ (darkImage.getPixelAt (0, 12).getAlpha(), 0);
+    EXPECT_GT (litImage.getPixelAt (1, 12).getAlpha(), 0);
+}
+
+// Tubes of a 64-unit nixie sit at whole-unit offsets, so the same digit renders to the
+// same pixels in either tube.
+juce::Image tube (int value, int index)
+{
+    zt::Nixie nixie;
+    nixie.setBounds (0, 0, 64, 58);
+    nixie.setValue (value);
+    return paintOnly (nixie).getClippedImage ({ 4 + index * 30, 4, 26, 50 }).createCopy();
+}
+
+TEST (Indicators, NixieShowsTheLastTwoDigits)
+{
+    const struct { int value, tens, ones; } cases[] { { 0, 0, 0 }, { 7, 0, 7 }, { 16, 1, 6 }, { 107, 0, 7 } };
+    for (const auto& c : cases)
+    {
+        EXPECT_LE (imageDifference (tube (c.value, 0), tube (c.tens, 1)), 3) << c.value;
+        EXPECT_LE (imageDifference (tube (c.value, 1), tube (c.ones, 1)), 3) << c.value;
+    }
+    EXPECT_GT (imageDifference (tube (6, 1), tube (7, 1)), 100);
+}
+
+// ---------------------------------------------------------------- knob
+
+TEST_F (WidgetsTest, KnobStylesSetTheirSweepAndSensitivity)
+{
+    constexpr auto pi = juce::MathConstants<float>::pi;
+    const struct { const char* style; int pixels; float start, end; } cases[] {
+        { "selector", 110, 5.0f * pi / 3.0f, 7.0f * pi / 3.0f },
+        { "big", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f },
+        { "bar", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f },
+        { "small", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f },
+        { "Selector", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f }, // the comparison is case-sensitive
+        { "lever", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        zt::Knob knob (state, "shape1", "SHAPE", c.style);
+        const auto rotary = knob.slider.getRotaryParameters();
+        EXPECT_EQ (knob.slider.getMouseDragSensitivity(), c.pixels) << c.style;
+        EXPECT_FLOAT_EQ (rotary.startAngleRadians, c.start) << c.style;
+        EXPECT_FLOAT_EQ (rotary.endAngleRadians, c.end) << c.style;
+        EXPECT_TRUE (rotary.stopAtEnd);
+        EXPECT_EQ (knob.slider.getProperties()["knob"].toString(), c.style);
+        EXPECT_EQ (knob.slider.getName(), "shape1");
+        EXPECT_EQ (knob.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    }
+}
+
+TEST_F (WidgetsTest, KnobCaptionAreaAndSliderBounds)
+{
+    const struct { juce::Rectangle<int> bounds; juce::Rectangle<float> caption; int sliderHeight; } cases[] {
+        { { 52, 290, 74, 88 }, { 52, 352, 74, 26 }, 62 },
+        { { 10, 20, 100, 26 }, { 10, 20, 100, 26 }, 0 },
+        { { 10, 20, 100, 12 }, { 10, 20, 100, 12 }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        zt::Knob knob (state, zt::id::input, "INPUT", "bar");
+        knob.setBounds (c.bounds);
+        EXPECT_EQ (knob.captionArea(), c.caption);
+        EXPECT_EQ (knob.slider.getHeight(), c.sliderHeight);
+        EXPECT_EQ (knob.slider.getWidth(), c.bounds.getWidth());
+    }
+}
+
+TEST_F (WidgetsTest, TooltipsNameTheParameter)
+{
+    zt::Knob knob (state, zt::id::input, "INPUT", "bar");
+    EXPECT_EQ (knob.getTooltip(), "Input  (double-click to reset)");
+    zt::Knob drive (state, "drive3", "DRIVE", "big");
+    EXPECT_EQ (drive.getTooltip(), "Band 3 Drive  (double-click to reset)");
+
+    zt::ToggleSwitch solo (state, "solo1");
+    EXPECT_EQ (solo.getTooltip(), "Band 1 Solo");
+    EXPECT_EQ (solo.getName(), "solo1");
+}
+
+// Shows a knob through a stand-in window so that hovering works as on screen.
+struct HoveredKnob
+{
+    zt::HeadlessWindow host;
+    zt::Knob knob;
+    zt::HeadlessWindow& peer = host;
+
+    HoveredKnob (juce::AudioProcessorValueTreeState& state, const char* paramID, int width, int height)
+        : knob (state, paramID, "CAPTION", "bar")
+    {
+        host.setBounds (0, 0, width + 100, height + 100);
+        host.addAndMakeVisible (knob);
+        knob.setBounds (0, 0, width, height);
+        host.show();
+    }
+
+    ~HoveredKnob() { host.removeChildComponent (&knob); }
+
+    /** Opaque pixels on the read-out's middle row. */
+    int readoutWidth()
+    {
+        const auto image = paintOnly (knob);
+        const auto row = knob.getHeight() - 13;
+        int opaque = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            opaque += image.getPixelAt (x, row).getAlpha() > 200 ? 1 : 0;
+        return opaque;
+    }
+};
+
+TEST_F (WidgetsTest, ReadoutFollowsHoverAndDrag)
+{
+    HoveredKnob k (state, "input", 100, 108);
+    const juce::Point<float> onSlider { 50.0f, 40.0f };
+    EXPECT_EQ (k.readoutWidth(), 0);
+
+    k.peer.moveTo (onSlider);
+    EXPECT_TRUE (k.knob.slider.isMouseOverOrDragging (false));
+    EXPECT_GT (k.readoutWidth(), 0);
+
+    k.peer.moveTo ({ 150.0f, 150.0f }); // off the knob, still on the window
+    EXPECT_EQ (k.readoutWidth(), 0);
+
+    k.peer.moveTo (onSlider);
+    k.peer.press (onSlider);
+    k.peer.dragTo ({ 150.0f, 10.0f });
+    EXPECT_GT (k.readoutWidth(), 0) << "a drag keeps the read-out while the pointer is outside";
+    EXPECT_NE (get (zt::id::input), 0.0f);
+    k.peer.release ({ 150.0f, 10.0f });
+    EXPECT_EQ (k.readoutWidth(), 0);
+}
+
+// Records which part of a component was marked for repainting.
+struct DirtyArea final : juce::CachedComponentImage
+{
+    juce::Component& owner;
+    juce::Rectangle<int>& dirty;
+    DirtyArea (juce::Component& c, juce::Rectangle<int>& area) : owner (c), dirty (area) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { dirty = owner.getLocalBounds(); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { dirty = dirty.getUnion (area); return true; }
+    void releaseResources() override {}
+};
+
+TEST_F (WidgetsTest, ReadoutFollowsTheValue)
+{
+    HoveredKnob k (state, "output", 100, 108);
+    k.peer.moveTo ({ 50.0f, 40.0f });
+    const auto before = paintOnly (k.knob);
+
+    // Automation while the pointer rests on the knob must refresh the read-out, which
+    // lies in the caption strip, outside the slider that repaints itself.
+    juce::Rectangle<int> dirty;
+    k.knob.setCachedComponentImage (new DirtyArea (k.knob, dirty));
+    dirty = {};
+    set (zt::id::output, -12.0f);
+    EXPECT_TRUE (dirty.contains (k.knob.getLocalBounds().removeFromBottom (26)));
+    k.knob.setCachedComponentImage (nullptr);
+    EXPECT_FALSE (sameImages (before, paintOnly (k.knob)));
+}
+
+TEST_F (WidgetsTest, ReadoutBoxWidth)
+{
+    const struct { int knobWidth, boxWidth; } cases[] { { 74, 70 }, { 96, 84 }, { 100, 84 }, { 160, 84 } };
+    for (const auto& c : cases)
+    {
+        HoveredKnob k (state, "input", c.knobWidth, 104);
+        k.peer.moveTo ({ (float) c.knobWidth / 2.0f, 30.0f });
+        // The one-unit outline straddles the box edge, so only the box itself is fully opaque.
+        EXPECT_NEAR (k.readoutWidth(), c.boxWidth, 1) << c.knobWidth;
+    }
+}
+
+TEST_F (WidgetsTest, DoubleClickAndAltClickResetToTheDefault)
+{
+    const struct { const char* paramID; const char* style; float moved, defaultValue; } cases[] {
+        { "input", "bar", 12.0f, 0.0f },
+        { "lowCut", "small", 400.0f, 25.0f },
+        { "highCut", "small", 2000.0f, 22000.0f }, // default at the top of the range
+        { "shape2", "selector", 3.0f, 0.0f },
+        { "bmix4", "bar", 20.0f, 100.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        {
+            HoveredKnob k (state, c.paramID, 100, 108);
+            set (c.paramID, c.moved);
+            ASSERT_NEAR (get (c.paramID), c.moved, 0.01f);
+            k.knob.slider.mouseDoubleClick (mouseAt (k.knob.slider, 50.0f, 40.0f, {}, 2));
+            EXPECT_NEAR (get (c.paramID), c.defaultValue, 0.01f) << c.paramID << " double-click";
+        }
+        {
+            HoveredKnob k (state, c.paramID, 100, 108);
+            set (c.paramID, c.moved);
+            k.peer.moveTo ({ 50.0f, 40.0f });
+            k.peer.press ({ 50.0f, 40.0f }, juce::ModifierKeys::altModifier);
+            k.peer.release ({ 50.0f, 40.0f });
+            EXPECT_NEAR (get (c.paramID), c.defaultValue, 0.01f) << c.paramID << " Alt-click";
+        }
+    }
+}
+
+// ---------------------------------------------------------------- toggle switch
+
+TEST_F (WidgetsTest, SwitchLeverShowsTheParameter)
+{
+    zt::ToggleSwitch lever (state, "mute2");
+    zt::HeadlessWindow peer;
+    peer.setBounds (0, 0, 30, 44);
+    peer.addAndMakeVisible (lever);
+    lever.setBounds (0, 0, 30, 44);
+    peer.show();
+
+    // r = 13.2 for 30 x 44: the lever tip lies 21.12 above or below the centre.
+    const auto leverUp = [&]
+    {
+        const auto image = paintWhole (lever);
+        const auto top = image.getPixelAt (15, 3).getAlpha(), bottom = image.getPixelAt (15, 40).getAlpha();
+        EXPECT_TRUE ((top > 200) != (bottom > 200)) << "exactly one end carries the lever";
+        return top > 200;
+    };
+
+    EXPECT_FALSE (lever.getToggleState());
+    EXPECT_FALSE (leverUp());
+
+    set ("mute2", 1.0f);
+    EXPECT_TRUE (lever.getToggleState());
+    EXPECT_TRUE (leverUp());
+
+    peer.moveTo ({ 15.0f, 22.0f });
+    peer.press ({ 15.0f, 22.0f });
+    peer.release ({ 15.0f, 22.0f });
+    EXPECT_EQ (get ("mute2"), 0.0f);
+    EXPECT_FALSE (leverUp());
+}
+
+// ---------------------------------------------------------------- band display
+
+class BandDisplayTest : public WidgetsTest
+{
+protected:
+    zt::BandDisplay display { state };
+
+    void SetUp() override
+    {
+        display.setBounds (30, 128, 590, 156);
+        layOut();
+    }
+
+    juce::Image layOut() { return paintOnly (display); }
+
+    void drag (int edgeIndex, float toX)
+    {
+        const auto from = display.freqToX (display.edge (edgeIndex));
+        display.mouseDown (mouseAt (display, std::round (from), 60.0f));
+        ASSERT_EQ (display.getDragIndex(), edgeIndex);
+        display.mouseDrag (mouseAt (display, toX, 60.0f));
+        display.mouseUp (mouseAt (display, toX, 60.0f));
+    }
+};
+
+TEST_F (BandDisplayTest, AxisSpansTheAudioRangeAndInvertsItself)
+{
+    EXPECT_EQ (display.getPlot(), juce::Rectangle<float> (36, 34, 518, 90));
+    EXPECT_NEAR (display.freqToX (20.0f), 36.0f, 1.0e-4f);
+    EXPECT_NEAR (display.freqToX (22000.0f), 554.0f, 1.0e-3f);
+
+    for (const auto hz : { 20.0f, 25.0f, 136.0f, 742.0f, 1000.0f, 4046.0f, 22000.0f })
+        EXPECT_NEAR (display.xToFreq (display.freqToX (hz)), hz, hz * 1.0e-5f);
+
+    EXPECT_FLOAT_EQ (display.xToFreq (-50.0f), 20.0f);
+    EXPECT_NEAR (display.xToFreq (900.0f), 22000.0f, 0.01f);
+
+    // A display squeezed below its margins has no axis width; it must not yield NaN.
+    display.setSize (30, 156);
+    layOut();
+    EXPECT_FLOAT_EQ (display.xToFreq (10.0f), 20.0f);
+}
+
+TEST_F (BandDisplayTest, EdgeHitToleranceAndTies)
+{
+    const auto x2 = display.freqToX (display.edge (2));
+    const struct { float offset; int hit; } cases[] { { 0.0f, 2 }, { 8.9f, 2 }, { -8.9f, 2 }, { 9.0f, -1 }, { -9.0f, -1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (display.edgeAt (x2 + c.offset), c.hit) << c.offset;
+
+    // Two edges 4 units apart: the nearer wins, and on a tie the lower index.
+    set (zt::id::xover2, 500.0f);
+    set (zt::id::xover3, display.xToFreq (display.freqToX (500.0f) + 4.0f));
+    const auto a = display.freqToX (display.edge (2)), b = display.freqToX (display.edge (3));
+    ASSERT_NEAR (b - a, 4.0f, 0.01f);
+    EXPECT_EQ (display.edgeAt (a + 1.5f), 2);
+    EXPECT_EQ (display.edgeAt (a + 2.5f), 3);
+
+    // An exact tie needs two edges on the same frequency: low cut and high cut meet
+    // at 1000 Hz, the top and the bottom of their ranges, which both hold exactly.
+    set (zt::id::xover1, 3000.0f);
+    set (zt::id::xover2, 8000.0f);
+    set (zt::id::xover3, 16000.0f);
+    set (zt::id::lowCut, 1000.0f);
+    set (zt::id::highCut, 1000.0f);
+    ASSERT_EQ (display.edge (0), display.edge (4));
+    const auto x = display.freqToX (1000.0f);
+    EXPECT_EQ (display.edgeAt (x), 0);
+    EXPECT_EQ (display.edgeAt (x + 3.0f), 0);
+}
+
+TEST_F (BandDisplayTest, DraggingStopsAtNeighboursAndRange)
+{
+    struct Case
+    {
+        const char* what;
+        int edgeIndex;
+        float toX;
+        std::function<float()> expected;
+    };
+
+    const Case cases[] {
+        { "crossover 2 right", 2, 600.0f, [&] { return display.edge (3) / 1.06f; } },
+        { "crossover 2 left", 2, 0.0f, [&] { return display.edge (1) * 1.06f; } },
+        { "crossover 1 left, above low cut x 1.06 but at its own minimum", 1, 0.0f, [] { return 30.0f; } },
+        { "low cut left", 0, 0.0f, [] { return 20.0f; } },
+        { "high cut right", 4, 600.0f, [] { return 22000.0f; } },
+        { "crossover 2 freely", 2, 300.0f, [&] { return display.xToFreq (300.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        set (zt::id::lowCut, 20.0f);
+        set (zt::id::xover1, 136.0f);
+        set (zt::id::xover2, 742.0f);
+        set (zt::id::xover3, 4046.0f);
+        set (zt::id::highCut, 22000.0f);
+        const auto expected = c.expected();
+        drag (c.edgeIndex, c.toX);
+        EXPECT_NEAR (get (zt::id::edges[c.edgeIndex]), expected, expected * 1.0e-4f) << c.what;
+    }
+
+    // Neighbours already closer than the ratio allows: the upper limit wins.
+    set (zt::id::xover1, 1000.0f);
+    set (zt::id::xover3, 1050.0f);
+    drag (2, 0.0f);
+    EXPECT_NEAR (get (zt::id::xover2), 1050.0f / 1.06f, 0.05f);
+}
+
+TEST_F (BandDisplayTest, DraggingToTheAxisEndsSwitchesTheCutsOff)
+{
+    drag (0, 0.0f);
+    drag (4, 600.0f);
+    EXPECT_FLOAT_EQ (get (zt::id::lowCut), 20.0f);
+    EXPECT_FLOAT_EQ (get (zt::id::highCut), 22000.0f);
+    EXPECT_EQ (state.getParameter (zt::id::lowCut)->getCurrentValueAsText(), "Off");
+    EXPECT_EQ (state.getParameter (zt::id::highCut)->getCurrentValueAsText(), "Off");
+}
+
+TEST_F (BandDisplayTest, OneGesturePerDrag)
+{
+    GestureLog logs[5];
+    for (int i = 0; i < 5; ++i)
+        state.getParameter (zt::id::edges[i])->addListener (&logs[i]);
+
+    const auto x2 = std::round (display.freqToX (display.edge (2)));
+
+    // A drag of several steps.
+    display.mouseDown (mouseAt (display, x2, 60.0f));
+    for (const auto dx : { 5.0f, 12.0f, 20.0f })
+        display.mouseDrag (mouseAt (display, x2 + dx, 60.0f));
+    EXPECT_EQ (display.getDragIndex(), 2);
+    display.mouseUp (mouseAt (display, x2 + 20.0f, 60.0f));
+    EXPECT_EQ (display.getDragIndex(), -1);
+    EXPECT_EQ (logs[2].begins, 1);
+    EXPECT_EQ (logs[2].ends, 1);
+    EXPECT_EQ (logs[2].changes, 3);
+
+    // A press and release on an edge without movement.
+    const auto x3 = std::round (display.freqToX (display.edge (3)));
+    display.mouseDown (mouseAt (display, x3, 60.0f));
+    display.mouseUp (mouseAt (display, x3, 60.0f));
+    EXPECT_EQ (logs[3].begins, 1);
+    EXPECT_EQ (logs[3].ends, 1);
+    EXPECT_EQ (logs[3].changes, 0);
+
+    // A press away from every edge starts nothing, and its drag moves nothing.
+    const auto between = std::round (display.freqToX (300.0f));
+    ASSERT_EQ (display.edgeAt (between), -1);
+    display.mouseDown (mouseAt (display, between, 60.0f));
+    display.mouseDrag (mouseAt (display, between + 40.0f, 60.0f));
+    display.mouseUp (mouseAt (display, between + 40.0f, 60.0f));
+
+    for (int i = 0; i < 5; ++i)
+    {
+        state.getParameter (zt::id::edges[i])->removeListener (&logs[i]);
+        if (i != 2 && i != 3)
+        {
+            EXPECT_EQ (logs[i].begins + logs[i].ends + logs[i].changes, 0) << i;
+        }
+    }
+    EXPECT_EQ (logs[2].begins, 1);
+    EXPECT_EQ (logs[3].changes, 0);
+}
+
+TEST_F (BandDisplayTest, HoverHighlightsAnEdgeAndShowsItsTag)
+{
+    const auto plain = layOut();
+    const auto x1 = std::round (display.freqToX (display.edge (1)));
+
+    display.mouseMove (mouseAt (display, x1 + 3.0f, 60.0f));
+    EXPECT_EQ (display.getHoverIndex(), 1);
+    EXPECT_EQ (display.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
+    const auto hovered = layOut();
+
+    // The tag box sits at the top of the plot, centred on the edge.
+    const juce::Point<int> inTag { (int) x1 + 20, 34 + 14 };
+    EXPECT_NE (plain.getPixelAt (inTag.x, inTag.y), hovered.getPixelAt (inTag.x, inTag.y));
+
+    display.mouseMove (mouseAt (display, x1 + 40.0f, 60.0f));
+    EXPECT_EQ (display.getHoverIndex(), -1);
+    EXPECT_EQ (display.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    display.mouseMove (mouseAt (display, x1, 60.0f));
+    display.mouseExit (mouseAt (display, x1, 60.0f));
+    EXPECT_EQ (display.getHoverIndex(), -1);
+    EXPECT_TRUE (sameImages (plain, layOut()));
+}
+
+TEST_F (BandDisplayTest, SoloMuteAndInvertedEdgesChangeTheBands)
+{
+    // Middle of band 2's bar (between 136 and 742 Hz), well below its top at half height.
+    const auto bandX = [&] (float lowHz, float highHz) { return (int) display.freqToX (std::sqrt (lowHz * highHz)); };
+    const int barRow = 34 + 80;
+    const auto pixel = [&] (int x) { return layOut().getPixelAt (x, barRow); };
+
+    const auto band2 = bandX (136.0f, 742.0f), band3 = bandX (742.0f, 4046.0f);
+    const auto plain2 = pixel (band2), plain3 = pixel (band3);
+    EXPECT_GT (plain2.getGreen(), plain2.getRed()) << "phosphor green by default";
+
+    set ("solo2", 1.0f);
+    const auto solo2 = pixel (band2), dimmed3 = pixel (band3);
+    EXPECT_GT (solo2.getRed(), solo2.getBlue()) << "a soloed band turns amber";
+    EXPECT_LT (dimmed3.getBrightness(), plain3.getBrightness()) << "the other bands dim";
+
+    set ("solo2", 0.0f);
+    set ("mute3", 1.0f);
+    EXPECT_LT (pixel (band3).getBrightness(), plain3.getBrightness());
+    EXPECT_EQ (pixel (band2), plain2);
+    set ("mute3", 0.0f);
+
+    // Crossovers out of order: band 2 lies between inverted edges and disappears.
+    // Driven to full height, its bar would be the only one reaching the top of the plot.
+    set ("drive2", 24.0f);
+    const auto topRow = 34 + 5;
+    const auto middle = (int) display.freqToX (894.0f);
+    set (zt::id::xover1, 400.0f);
+    set (zt::id::xover2, 2000.0f);
+    const auto shown = layOut().getPixelAt (middle, topRow);
+    set (zt::id::xover1, 2000.0f);
+    set (zt::id::xover2, 400.0f);
+    const auto gone = layOut().getPixelAt (middle, topRow);
+    EXPECT_LT (gone.getBrightness() + 0.05f, shown.getBrightness());
+}
+} // namespace

@@ -1,0 +1,156 @@
+#include "Widgets.h"
+
+// The two passive indicators: Lamp and Nixie.
+namespace zt
+{
+namespace
+{
+    void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
+    {
+        g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    }
+} // namespace
+
+Lamp::Lamp (juce::Colour lightColour)
+    : colour (lightColour)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+Lamp::~Lamp() = default;
+
+void Lamp::setOn (bool lit)
+{
+    if (lit == on)
+        return;
+
+    on = lit;
+    repaint();
+}
+
+void Lamp::paint (juce::Graphics& g)
+{
+    const auto c = getLocalBounds().toFloat().getCentre();
+    const auto cx = c.x, cy = c.y;
+    const auto r = 0.3f * (float) juce::jmin (getWidth(), getHeight());
+
+    if (on)
+    {
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.5f), cx, cy,
+                                                 colour.withAlpha (0.0f), cx + 1.7f * r, cy, true));
+        fillCircle (g, c, 1.7f * r);
+    }
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff7d786e), cx - r, cy - 1.3f * r,
+                                             juce::Colour (0xff201e1b), cx + r, cy + 1.3f * r, false));
+    fillCircle (g, c, 1.3f * r);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawEllipse (cx - 1.3f * r, cy - 1.3f * r, 2.6f * r, 2.6f * r, 0.7f);
+
+    const auto inner = on ? colour.brighter (0.8f) : colour.darker (2.4f);
+    const auto outer = on ? colour.darker (0.2f) : colour.darker (3.2f);
+    g.setGradientFill (juce::ColourGradient (inner, cx - 0.2f * r, cy - 0.2f * r, outer, cx + r, cy + r, true));
+    fillCircle (g, c, r);
+
+    // The Fresnel rings of the lens.
+    const juce::Rectangle<float> lens (cx - r, cy - r, 2.0f * r, 2.0f * r);
+    g.setColour (juce::Colours::black.withAlpha (0.18f));
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto k = 0.3f + 0.23f * (float) i;
+        g.drawEllipse (lens.reduced (k * r), 0.5f);
+    }
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a2a14).withAlpha (0.35f), cx, cy + r,
+                                             juce::Colours::transparentBlack, cx, cy - 0.3f * r, false));
+    fillCircle (g, c, r);
+
+    g.setColour (juce::Colours::white.withAlpha (0.3f));
+    g.fillEllipse (juce::Rectangle<float> (0.5f * r, 0.35f * r).withCentre ({ cx - 0.35f * r, cy - 0.45f * r }));
+}
+
+Nixie::Nixie()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+Nixie::~Nixie() = default;
+
+void Nixie::setValue (int v)
+{
+    if (v == value)
+        return;
+
+    value = v;
+    repaint();
+}
+
+void Nixie::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+
+    g.setColour (juce::Colour (0xff0d0c0a));
+    g.fillRoundedRectangle (bounds, 3.0f);
+
+    // The lit digit and the unlit cathodes behind it come from the same glyphs, so
+    // they line up exactly.
+    const auto digitOutline = [] (juce::Rectangle<float> tube, int digit)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (ui::font (0.95f * tube.getHeight(), false), juce::String (digit), tube.getX(),
+                              tube.getY() + 1.0f, tube.getWidth(), tube.getHeight(), juce::Justification::centred,
+                              1, 0.0f);
+        juce::Path path;
+        glyphs.createPath (path);
+        return path;
+    };
+
+    const int digits[2] { (value / 10) % 10, value % 10 };
+    const auto tw = (w - 12.0f) / 2.0f;
+    const auto th = h - 8.0f;
+    const auto ty = y + 4.0f;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto tx = x + 4.0f + (float) i * (tw + 4.0f);
+        const juce::Rectangle<float> tube (tx, ty, tw, th);
+
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a1d14), tube.getCentreX(), tube.getCentreY(),
+                                                 juce::Colour (0xff0a0705), tx, ty, true));
+        g.fillRoundedRectangle (tube, 0.45f * tw);
+
+        g.setColour (juce::Colour (0xff6b5a48).withAlpha (0.18f));
+        for (float yy = ty + 2.0f; yy < ty + th; yy += 3.0f)
+            g.drawHorizontalLine ((int) yy, tx + 3.0f, tx + tw - 3.0f);
+        for (float xx = tx + 2.0f; xx < tx + tw; xx += 3.0f)
+            g.drawVerticalLine ((int) xx, ty + 3.0f, ty + th - 3.0f);
+
+        g.setColour (juce::Colour (0xff7a6a58).withAlpha (0.16f));
+        g.strokePath (digitOutline (tube, 8), juce::PathStrokeType (0.7f));
+        g.strokePath (digitOutline (tube, 0), juce::PathStrokeType (0.7f));
+
+        const auto lit = digitOutline (tube, digits[i]);
+        const juce::Colour glow (0xffff5a14);
+        const auto glowStroke = [] (float thickness)
+        {
+            return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        };
+        g.setColour (glow.withAlpha (0.06f));
+        g.strokePath (lit, glowStroke (8.0f));
+        g.setColour (glow.withAlpha (0.12f));
+        g.strokePath (lit, glowStroke (5.0f));
+        g.setColour (glow.withAlpha (0.3f));
+        g.strokePath (lit, glowStroke (2.8f));
+        g.setColour (juce::Colour (0xffffb36b));
+        g.fillPath (lit);
+        g.setColour (juce::Colour (0xffffe2bd).withAlpha (0.7f));
+        g.strokePath (lit, juce::PathStrokeType (0.5f));
+
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.16f), tx, ty,
+                                                 juce::Colours::transparentWhite, tx + 0.5f * tw, ty, false));
+        g.fillRoundedRectangle (tx + 2.0f, ty + 6.0f, juce::jmax (0.0f, 0.4f * tw - 4.0f),
+                                juce::jmax (0.0f, th - 12.0f), 4.0f);
+    }
+}
+} // namespace zt
