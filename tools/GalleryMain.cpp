@@ -1,4 +1,5 @@
 #include "TextureGallery.h"
+#include "WidgetGallery.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,6 +23,12 @@ int main (int argc, char* argv[])
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
-    const auto written = writeTextureSheets (folder);
-    return written ? 0 : 1;
+    const bool texturesWritten = writeTextureSheets (folder);
+    const bool widgetsWritten = writeWidgetSheets (folder);
+    if (! (texturesWritten && widgetsWritten))
+    {
+        std::cerr << "zt4-gallery: could not write every sheet into " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+    return 0;
 }

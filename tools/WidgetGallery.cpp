@@ -90,7 +90,7 @@ void set (juce::AudioProcessorValueTreeState& state, const juce::String& paramID
     p->setValueNotifyingHost (p->convertTo0to1 (value));
 }
 
-void writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& folder)
+bool writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& folder)
 {
     struct KnobSample
     {
@@ -150,10 +150,10 @@ void writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
     }
 
     peer.moveTo ({ 390.0f, 390.0f });
-    sheet.write (folder.getChildFile ("widgets-knobs.png"));
+    return sheet.write (folder.getChildFile ("widgets-knobs.png"));
 }
 
-void writeIndicators (juce::AudioProcessorValueTreeState& state, const juce::File& folder)
+bool writeIndicators (juce::AudioProcessorValueTreeState& state, const juce::File& folder)
 {
     Bench bench;
     Sheet sheet (470, 170, 3.0f);
@@ -194,10 +194,10 @@ void writeIndicators (juce::AudioProcessorValueTreeState& state, const juce::Fil
         sheet.add (nixie, juce::String (value));
     }
 
-    sheet.write (folder.getChildFile ("widgets-indicators.png"));
+    return sheet.write (folder.getChildFile ("widgets-indicators.png"));
 }
 
-void writeMeters (const juce::File& folder)
+bool writeMeters (const juce::File& folder)
 {
     Sheet sheet (3 * 216 + 4 * cellMargin, 2 * (148 + legendHeight) + 3 * cellMargin);
 
@@ -216,10 +216,10 @@ void writeMeters (const juce::File& folder)
         sheet.newRow();
     }
 
-    sheet.write (folder.getChildFile ("widgets-meters.png"));
+    return sheet.write (folder.getChildFile ("widgets-meters.png"));
 }
 
-void writeBandDisplay (juce::AudioProcessorValueTreeState& state, const juce::File& folder)
+bool writeBandDisplay (juce::AudioProcessorValueTreeState& state, const juce::File& folder)
 {
     Sheet sheet (2 * 590 + 3 * cellMargin, 2 * (156 + legendHeight) + 3 * cellMargin);
     zt::BandDisplay display (state);
@@ -266,28 +266,29 @@ void writeBandDisplay (juce::AudioProcessorValueTreeState& state, const juce::Fi
     set (state, zt::id::highCut, 12000.0f);
     sheet.add (display, "crossovers 1 and 2 inverted, low cut 80 Hz, high cut 12 kHz");
 
-    sheet.write (folder.getChildFile ("widgets-band-display.png"));
+    return sheet.write (folder.getChildFile ("widgets-band-display.png"));
 }
 } // namespace
 
-void writeWidgetSheets (const juce::File& folder)
+bool writeWidgetSheets (const juce::File& folder)
 {
-    folder.createDirectory();
+    bool written = true;
     // The panel's type faces resolve to installed substitutes only while this lives.
     const zt::ui::FontSubstitution fonts;
 
     // Each sheet gets a fresh processor, so it starts from the default parameters.
     {
         ZT4Processor processor;
-        writeKnobs (processor.apvts, folder);
+        written = writeKnobs (processor.apvts, folder) && written;
     }
     {
         ZT4Processor processor;
-        writeIndicators (processor.apvts, folder);
+        written = writeIndicators (processor.apvts, folder) && written;
     }
-    writeMeters (folder);
+    written = writeMeters (folder) && written;
     {
         ZT4Processor processor;
-        writeBandDisplay (processor.apvts, folder);
+        written = writeBandDisplay (processor.apvts, folder) && written;
     }
+    return written;
 }
