@@ -236,7 +236,9 @@ TEST (BatteredPanel, PixelsFollowTheSurfaceFormula)
         }
 
         if (c.spec.base.getAlpha() == 0 || c.spec.rust > 0.5f)
+        {
             EXPECT_GT (bareOrRusty, 0) << c.name << ": the sweep should cross rust";
+        }
     }
 }
 
