@@ -121,6 +121,9 @@ TEST (TypeFaces, MissingFamiliesResolveToCloseFreeFaces)
         }
 
         EXPECT_TRUE (c.substitutes.contains (face->getName())) << c.name << ": " << face->getName();
+        const auto expected = zt::ui::FontSubstitution::resolve (c.font.getTypefaceName(), c.bold);
+        EXPECT_EQ (face->getName(), expected.first) << c.name;
+        EXPECT_EQ (face->getStyle(), expected.second) << c.name;
         EXPECT_EQ (face->getStyle().contains ("Bold"), c.bold) << c.name << ": " << face->getStyle();
         EXPECT_TRUE (hasGlyph (c.font, 0x0416)) << c.name << ": Cyrillic Zhe";
         EXPECT_TRUE (hasGlyph (c.font, 0x042F)) << c.name << ": Cyrillic Ya";
