@@ -85,7 +85,7 @@ bool hasGlyph (const juce::Font& font, juce::juce_wchar character)
     return ! letter.isEmpty() && ! (letter == missing);
 }
 
-// On a machine without the design's families (every Linux machine) the typefaces
+// On a machine without "Bahnschrift" and "Consolas" (every Linux machine) the typefaces
 // must come from the free substitutes, keep bold and monospacing, and cover Cyrillic.
 TEST (TypeFaces, MissingFamiliesResolveToCloseFreeFaces)
 {
