@@ -52,10 +52,20 @@ namespace ui
             if (face == nullptr)
                 return false;
 
+#if JUCE_MAJOR_VERSION >= 8
+            // Glyph 0 is the font's "missing" glyph.
+            juce::Array<int> glyphs;
+            juce::Array<float> offsets;
+            face->getGlyphPositions (juce::TypefaceMetricsKind::legacy, juce::String::charToString (0x0416), glyphs,
+                                     offsets);
+            return ! glyphs.isEmpty() && glyphs.getFirst() != 0;
+#else
+            // Glyph numbers are characters here; a missing one loads the "missing" outline.
             juce::Path letter, missing;
             face->getOutlineForGlyph ((int) 0x0416, letter);  // Cyrillic capital Zhe
             face->getOutlineForGlyph ((int) 0x10FFFD, missing); // private use: never in a text face
             return ! letter.isEmpty() && ! (letter == missing);
+#endif
         }
 
         using FamilyAndStyle = std::pair<juce::String, juce::String>;

@@ -26,7 +26,7 @@ namespace ui
         The framework asks only the default look-and-feel for typefaces, so while
         at least one FontSubstitution exists, one shared resolver is this module's
         default look-and-feel; the last one to go restores the previous default.
-        The resolver draws nothing and otherwise behaves like LookAndFeel_V4.
+        Apart from typefaces it behaves exactly like the framework's LookAndFeel_V4.
         Create and destroy on the message thread. */
     class FontSubstitution
     {

@@ -29,7 +29,10 @@ namespace
 
     inline float smoothWeight (float t) noexcept { return t * t * (3.0f - 2.0f * t); }
 
-    inline float clamp01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+    // Plain values rather than std::min/max, whose references keep loops from vectorising.
+    inline float minOf (float a, float b) noexcept { return b < a ? b : a; }
+    inline float maxOf (float a, float b) noexcept { return a < b ? b : a; }
+    inline float clamp01 (float v) noexcept { return minOf (maxOf (v, 0.0f), 1.0f); }
 
     inline float smoothstep (float a, float b, float v) noexcept
     {
@@ -184,12 +187,13 @@ namespace
     struct RowScratch
     {
         explicit RowScratch (int width)
-            : r ((size_t) width), g ((size_t) width), b ((size_t) width), bare ((size_t) width),
-              rustMix ((size_t) width), grain ((size_t) width), grime ((size_t) width)
         {
+            for (auto* v : { &r, &g, &b, &bare, &rustMix, &grain, &grime, &wear, &mottle, &blotch, &rust, &dirt })
+                v->resize ((size_t) width);
         }
 
         std::vector<float> r, g, b, bare, rustMix, grain, grime;
+        std::vector<float> wear, mottle, blotch, rust, dirt; // fbm sums before normalising
     };
 
     float edgeSquared (float distance, float edge) noexcept
@@ -237,78 +241,117 @@ namespace
         return c;
     }
 
+    // The row-dependent half of one noise layer: its lattice row and smoothstep weight.
+    struct LayerRow
+    {
+        juce::uint32 hash;
+        float weight;
+    };
+
+    // sum = amplitude * value (first octave) or sum += amplitude * value, over a row,
+    // in the same order of operations as Noise::fbm. Small loops like this one are
+    // what the compiler turns into vector code.
+    void addOctave (float* __restrict sum, const juce::uint32* __restrict columnHash,
+                    const float* __restrict columnWeight, LayerRow row, float amplitude, bool first, int w) noexcept
+    {
+        if (first)
+        {
+            for (int j = 0; j < w; ++j)
+                sum[j] = amplitude * latticeValue (columnHash[j] + row.hash, columnWeight[j], row.weight);
+        }
+        else
+        {
+            for (int j = 0; j < w; ++j)
+                sum[j] += amplitude * latticeValue (columnHash[j] + row.hash, columnWeight[j], row.weight);
+        }
+    }
+
     void renderRow (const PanelJob& job, RowScratch& s, int i) noexcept
     {
         const auto& spec = job.spec;
         const auto& cols = job.columns;
         const auto y = (float) i / job.scale;
+        const int w = job.pixelWidth;
 
-        std::array<juce::uint32, numLayers> rowHash {};
-        std::array<float, numLayers> rowWeight {};
+        std::array<LayerRow, numLayers> rows {};
 
         for (size_t l = 0; l < (size_t) numLayers; ++l)
         {
             const auto ly = latticeY (panelLayers[l], y);
             const auto fy = std::floor (ly);
-            rowHash[l] = (juce::uint32) (int) fy * primeY + job.seedPart;
-            rowWeight[l] = smoothWeight (ly - fy);
+            rows[l] = { (juce::uint32) (int) fy * primeY + job.seedPart, smoothWeight (ly - fy) };
         }
+
+        const auto octaves = [&] (float* sum, int firstLayer, int count)
+        {
+            auto amplitude = 0.5f;
+            for (int o = 0; o < count; ++o, amplitude *= 0.5f)
+            {
+                const auto l = (size_t) (firstLayer + o);
+                addOctave (sum, cols.hashPart[l].data(), cols.weight[l].data(), rows[l], amplitude, o == 0, w);
+            }
+        };
+
+        octaves (s.wear.data(), wear0, 4);
+        octaves (s.mottle.data(), mottle0, 3);
+        octaves (s.rust.data(), rust0, 4);
+        octaves (s.dirt.data(), grime0, 3);
+        addOctave (s.blotch.data(), cols.hashPart[blotch].data(), cols.weight[blotch].data(), rows[blotch], 1.0f, true,
+                   w);
 
         const auto rowEdge2 = edgeSquared (std::min (job.height - y, y), job.edge);
         const auto rowGrain = (juce::uint32) i * primeY + job.seedPart;
-
         const auto wearBias = 0.6f * spec.wear;
         const auto wearShift = 0.22f * (spec.wear - 0.5f);
         const auto rustBias = 0.5f * spec.rust;
         const auto rustShift = 0.25f * (spec.rust - 0.5f);
         const auto grimeAmount = 0.55f * spec.grime;
-        const int w = job.pixelWidth;
+        const auto baseR = job.baseR, baseG = job.baseG, baseB = job.baseB;
 
-#define ZT_LAYER(l) latticeValue (cols.hashPart[l][(size_t) j] + rowHash[l], cols.weight[l][(size_t) j], rowWeight[l])
-
-        // Every pixel pays for the layers that always show; this loop has no
-        // branches so that the compiler can run it over several pixels at once.
-        for (int j = 0; j < w; ++j)
         {
-            const auto e2 = std::max (cols.edge2[(size_t) j], rowEdge2);
+            const float* __restrict edgeColumn = cols.edge2.data();
+            const juce::uint32* __restrict grainColumn = cols.grainPart.data();
+            const float* __restrict wearSum = s.wear.data();
+            const float* __restrict mottleSum = s.mottle.data();
+            const float* __restrict blotchValue = s.blotch.data();
+            const float* __restrict rustSum = s.rust.data();
+            const float* __restrict dirtSum = s.dirt.data();
+            float* __restrict outR = s.r.data();
+            float* __restrict outG = s.g.data();
+            float* __restrict outB = s.b.data();
+            float* __restrict outBare = s.bare.data();
+            float* __restrict outRust = s.rustMix.data();
+            float* __restrict outGrain = s.grain.data();
+            float* __restrict outGrime = s.grime.data();
 
-            auto wearNoise = 0.5f * ZT_LAYER (wear0);
-            wearNoise += 0.25f * ZT_LAYER (wear0 + 1);
-            wearNoise += 0.125f * ZT_LAYER (wear0 + 2);
-            wearNoise += 0.0625f * ZT_LAYER (wear0 + 3);
-            const auto wearField = wearNoise / 0.9375f + wearBias * e2 + wearShift;
+            for (int j = 0; j < w; ++j)
+            {
+                const auto e2 = maxOf (edgeColumn[j], rowEdge2);
+                const auto wearField = wearSum[j] / 0.9375f + wearBias * e2 + wearShift;
+                const auto chip = smoothstep (0.62f, 0.70f, wearField);
+                const auto bare = smoothstep (0.70f, 0.735f, wearField);
+                const auto grain = finishHash (grainColumn[j] + rowGrain);
+                const auto lum = 0.84f + 0.26f * (mottleSum[j] / 0.875f) + 0.07f * (blotchValue[j] - 0.5f)
+                                 + 0.06f * (grain - 0.5f);
+                const auto shade = 1.0f - 0.3f * chip * (1.0f - bare);
+                const auto rustField = rustSum[j] / 0.9375f + rustBias * e2 + 0.2f * bare + rustShift;
+                const auto grime = smoothstep (0.5f, 0.95f, dirtSum[j] / 0.875f);
 
-            const auto chip = smoothstep (0.62f, 0.70f, wearField);
-            const auto bare = smoothstep (0.70f, 0.735f, wearField);
-            const auto grain = finishHash (cols.grainPart[(size_t) j] + rowGrain);
-
-            auto mottle = 0.5f * ZT_LAYER (mottle0);
-            mottle += 0.25f * ZT_LAYER (mottle0 + 1);
-            mottle += 0.125f * ZT_LAYER (mottle0 + 2);
-
-            const auto lum = 0.84f + 0.26f * (mottle / 0.875f) + 0.07f * (ZT_LAYER (blotch) - 0.5f)
-                             + 0.06f * (grain - 0.5f);
-            const auto shade = 1.0f - 0.3f * chip * (1.0f - bare);
-
-            auto rustNoise = 0.5f * ZT_LAYER (rust0);
-            rustNoise += 0.25f * ZT_LAYER (rust0 + 1);
-            rustNoise += 0.125f * ZT_LAYER (rust0 + 2);
-            rustNoise += 0.0625f * ZT_LAYER (rust0 + 3);
-            const auto rustField = rustNoise / 0.9375f + rustBias * e2 + 0.2f * bare + rustShift;
-
-            auto grimeNoise = 0.5f * ZT_LAYER (grime0);
-            grimeNoise += 0.25f * ZT_LAYER (grime0 + 1);
-            grimeNoise += 0.125f * ZT_LAYER (grime0 + 2);
-            const auto grime = smoothstep (0.5f, 0.95f, grimeNoise / 0.875f);
-
-            s.r[(size_t) j] = job.baseR * lum * shade;
-            s.g[(size_t) j] = job.baseG * lum * shade;
-            s.b[(size_t) j] = job.baseB * lum * shade;
-            s.bare[(size_t) j] = bare;
-            s.rustMix[(size_t) j] = smoothstep (0.66f, 0.84f, rustField);
-            s.grain[(size_t) j] = grain;
-            s.grime[(size_t) j] = 1.0f - grimeAmount * (0.45f * e2 + 0.35f * grime);
+                outR[j] = baseR * lum * shade;
+                outG[j] = baseG * lum * shade;
+                outB[j] = baseB * lum * shade;
+                outBare[j] = bare;
+                outRust[j] = smoothstep (0.66f, 0.84f, rustField);
+                outGrain[j] = grain;
+                outGrime[j] = 1.0f - grimeAmount * (0.45f * e2 + 0.35f * grime);
+            }
         }
+
+        const auto layer = [&] (int l, int j)
+        {
+            return latticeValue (cols.hashPart[(size_t) l][(size_t) j] + rows[(size_t) l].hash,
+                                 cols.weight[(size_t) l][(size_t) j], rows[(size_t) l].weight);
+        };
 
         // Bare metal and rust cover a small part of most panels, so their extra
         // texture layers are evaluated only where they show.
@@ -325,7 +368,7 @@ namespace
 
             if (bare > 0.0f)
             {
-                const auto metal = 0.44f + 0.16f * ZT_LAYER (brush) + 0.08f * (grain - 0.5f);
+                const auto metal = 0.44f + 0.16f * layer (brush, j) + 0.08f * (grain - 0.5f);
                 r += bare * (0.97f * metal - r);
                 g += bare * (0.98f * metal - g);
                 b += bare * (metal - b);
@@ -333,8 +376,8 @@ namespace
 
             if (rustMix > 0.0f)
             {
-                auto texture = 0.5f * ZT_LAYER (rustTexture0);
-                texture += 0.25f * ZT_LAYER (rustTexture0 + 1);
+                auto texture = 0.5f * layer (rustTexture0, j);
+                texture += 0.25f * layer (rustTexture0 + 1, j);
                 const auto rt = texture / 0.75f;
                 const auto k = 0.75f + 0.45f * grain;
                 const auto amount = 0.92f * rustMix;
@@ -347,8 +390,6 @@ namespace
             s.g[(size_t) j] = g;
             s.b[(size_t) j] = b;
         }
-
-#undef ZT_LAYER
 
         // Same bytes as Colour::fromFloatRGBA + setPixelColour: adding 2^23 rounds
         // to nearest-even exactly like roundToInt's double trick does for 0...255.

@@ -85,7 +85,7 @@ bool hasGlyph (const juce::Font& font, juce::juce_wchar character)
     return ! letter.isEmpty() && ! (letter == missing);
 }
 
-// On a machine without the design's families (every Linux machine) the typefaces
+// On a machine without "Bahnschrift" and "Consolas" (every Linux machine) the typefaces
 // must come from the free substitutes, keep bold and monospacing, and cover Cyrillic.
 TEST (TypeFaces, MissingFamiliesResolveToCloseFreeFaces)
 {
@@ -121,6 +121,9 @@ TEST (TypeFaces, MissingFamiliesResolveToCloseFreeFaces)
         }
 
         EXPECT_TRUE (c.substitutes.contains (face->getName())) << c.name << ": " << face->getName();
+        const auto expected = zt::ui::FontSubstitution::resolve (c.font.getTypefaceName(), c.bold);
+        EXPECT_EQ (face->getName(), expected.first) << c.name;
+        EXPECT_EQ (face->getStyle(), expected.second) << c.name;
         EXPECT_EQ (face->getStyle().contains ("Bold"), c.bold) << c.name << ": " << face->getStyle();
         EXPECT_TRUE (hasGlyph (c.font, 0x0416)) << c.name << ": Cyrillic Zhe";
         EXPECT_TRUE (hasGlyph (c.font, 0x042F)) << c.name << ": Cyrillic Ya";

@@ -3,9 +3,43 @@
 #include "AnalogLookAndFeel.h"
 #include "Texture.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 using namespace zt::tex;
+
+// Thread starts go through this definition, which takes precedence over the C
+// library's, so a test can make starting a worker fail the way an exhausted
+// system would (EAGAIN, which std::thread reports as std::system_error).
+namespace
+{
+std::atomic<int> threadStartsLeft { -1 }; // -1: no limit
+std::atomic<int> threadStartAttempts { 0 };
+} // namespace
+
+extern "C" int pthread_create (pthread_t* __restrict thread, const pthread_attr_t* __restrict attributes,
+                               void* (*start) (void*), void* __restrict argument) noexcept
+{
+    using Create = int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
+    static const auto create = reinterpret_cast<Create> (dlsym (RTLD_NEXT, "pthread_create"));
+
+    ++threadStartAttempts;
+
+    for (auto left = threadStartsLeft.load(); left >= 0;)
+    {
+        if (left == 0)
+            return EAGAIN;
+
+        if (threadStartsLeft.compare_exchange_weak (left, left - 1))
+            break;
+    }
+
+    return create (thread, attributes, start, argument);
+}
 
 namespace
 {
@@ -188,6 +222,23 @@ TEST (BatteredPanel, ImageDoesNotDependOnThreadCount)
     EXPECT_TRUE (sameImage (reference, batteredPanel (131, 47, 1.5f, spec)));
 }
 
+TEST (BatteredPanel, BandsWhoseWorkerCannotStartAreRenderedByTheCaller)
+{
+    const auto spec = greenPanel();
+    const auto reference = batteredPanel (131, 47, 1.5f, spec, 1);
+
+    for (int startable : { 0, 1, 3 })
+    {
+        threadStartAttempts = 0;
+        threadStartsLeft = startable;
+        const auto image = batteredPanel (131, 47, 1.5f, spec, 4);
+        threadStartsLeft = -1;
+
+        EXPECT_EQ (threadStartAttempts.load(), 4) << startable;
+        EXPECT_TRUE (sameImage (reference, image)) << startable << " workers started";
+    }
+}
+
 TEST (BatteredPanel, PixelsFollowTheSurfaceFormula)
 {
     struct Case
@@ -236,7 +287,9 @@ TEST (BatteredPanel, PixelsFollowTheSurfaceFormula)
         }
 
         if (c.spec.base.getAlpha() == 0 || c.spec.rust > 0.5f)
+        {
             EXPECT_GT (bareOrRusty, 0) << c.name << ": the sweep should cross rust";
+        }
     }
 }
 

@@ -11,7 +11,7 @@ namespace
 using zt::AnalogLookAndFeel;
 namespace tex = zt::tex;
 
-// Sheets are drawn in design units at twice the resolution, as the editor's background is.
+// Sheets are drawn in panel units at twice the resolution, as the editor's background is.
 constexpr float sheetScale = 2.0f;
 
 bool writePng (const juce::Image& image, const juce::File& file)
