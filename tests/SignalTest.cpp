@@ -72,6 +72,25 @@ TEST (Shaper, CurveValues)
     EXPECT_NEAR (zt::Shaper::process (3, -h) / -h, 2.538f, 1e-3f);
 }
 
+TEST (Shaper, TanhIsSinglePrecisionAccurate)
+{
+    double worst = 0.0;
+    for (double d = -30.0; d <= 30.0; d += 1.0e-4)
+    {
+        const auto x = (float) d;
+        const double exact = std::tanh ((double) x);
+        const double error = std::abs (zt::Shaper::tanh (x) - exact) / std::max (1.0e-30, std::abs (exact));
+        worst = std::max (worst, error);
+    }
+    EXPECT_LT (worst, 5.0e-7);
+    EXPECT_EQ (zt::Shaper::tanh (0.0f), 0.0f);
+    EXPECT_EQ (zt::Shaper::tanh (1.0e-5f), 1.0e-5f);
+    EXPECT_EQ (zt::Shaper::tanh (-3.0e-4f), -3.0e-4f);
+    EXPECT_EQ (zt::Shaper::tanh (1.0e6f), 1.0f);
+    EXPECT_EQ (zt::Shaper::tanh (-1.0e6f), -1.0f);
+    EXPECT_EQ (zt::Shaper::tanh (-0.7f), -zt::Shaper::tanh (0.7f));
+}
+
 // The sum of the four untouched bands must be an all-pass copy of the input, whatever the knobs say.
 class DryReconstruction : public ::testing::TestWithParam<std::array<float, 3>>
 {
