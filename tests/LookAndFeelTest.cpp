@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ImageCompare.h"
+
 #include "AnalogLookAndFeel.h"
 
 #include <cmath>
@@ -27,18 +29,7 @@ juce::Point<float> polar (float cx, float cy, float radius, float angle)
     return { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
 }
 
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                return false;
-
-    return true;
-}
+using zt::test::sameImage;
 
 // ---------------------------------------------------------------------------
 // Type faces

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ImageCompare.h"
+
 #include "AnalogLookAndFeel.h"
 #include "Texture.h"
 
@@ -198,18 +200,7 @@ juce::Colour referencePixel (int width, int height, float scale, const PanelSpec
 PanelSpec rackFrame() { return { juce::Colour (0xff3d3f3a), 0.7f, 0.75f, 12.0f, 0.8f, 3 }; }
 PanelSpec greenPanel() { return { juce::Colour (0xff5d6a60), 0.5f, 0.12f, 30.0f, 0.55f, 5 }; }
 
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                return false;
-
-    return true;
-}
+using zt::test::sameImage;
 
 TEST (BatteredPanel, ImageDoesNotDependOnThreadCount)
 {

@@ -23,10 +23,29 @@ protected:
 
     void SetUp() override
     {
+        plugin = createInstance();
+        ASSERT_NE (plugin, nullptr);
+    }
+
+    static std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
         juce::VST3PluginFormat format;
         juce::String error;
-        plugin = format.createInstanceFromDescription (description, 48000.0, 512, error);
-        ASSERT_NE (plugin, nullptr) << error;
+        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    /** A second instance restored from this one's saved state. */
+    std::unique_ptr<juce::AudioPluginInstance> copyThroughState()
+    {
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        auto other = createInstance();
+        if (other != nullptr)
+            other->setStateInformation (state.getData(), (int) state.getSize());
+        letTheHostCatchUp();
+        return other;
     }
 
     // A plug-in reports program and latency changes back to its host asynchronously, on the message thread.
@@ -85,14 +104,8 @@ TEST_F (Vst3Host, ProgramsAreListedAndSelectable)
     EXPECT_EQ (plugin->getCurrentProgram(), 5);
 
     // The values the program wrote inside the plug-in reach a second instance through the saved state.
-    juce::MemoryBlock state;
-    plugin->getStateInformation (state);
-    juce::VST3PluginFormat format;
-    juce::String error;
-    auto other = format.createInstanceFromDescription (description, 48000.0, 512, error);
-    ASSERT_NE (other, nullptr) << error;
-    other->setStateInformation (state.getData(), (int) state.getSize());
-    letTheHostCatchUp();
+    auto other = copyThroughState();
+    ASSERT_NE (other, nullptr);
 
     std::map<juce::String, juce::String> texts;
     for (auto* parameter : other->getParameters())
@@ -140,14 +153,8 @@ TEST_F (Vst3Host, StateRoundTrip)
 {
     plugin->setCurrentProgram (9);
     parameterNamed ("Band 2 Level")->setValueNotifyingHost (0.25f);
-    juce::MemoryBlock state;
-    plugin->getStateInformation (state);
-
-    juce::VST3PluginFormat format;
-    juce::String error;
-    auto other = format.createInstanceFromDescription (description, 48000.0, 512, error);
-    ASSERT_NE (other, nullptr) << error;
-    other->setStateInformation (state.getData(), (int) state.getSize());
+    auto other = copyThroughState();
+    ASSERT_NE (other, nullptr);
     EXPECT_EQ (other->getCurrentProgram(), 9);
     for (auto* parameter : other->getParameters())
         if (parameter->getName (64) == "Band 2 Level")
