@@ -2,6 +2,8 @@
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${ZT4_BUILD_DIR:-$ROOT/build}"
+# Paths inside the checkout are hashed relative to it, so ccache also serves a fresh clone elsewhere.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 
 PACKAGES=(
     cmake make g++ pkg-config ccache
