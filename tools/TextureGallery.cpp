@@ -1,6 +1,7 @@
 #include "TextureGallery.h"
 
 #include "AnalogLookAndFeel.h"
+#include "PluginProcessor.h"
 #include "Texture.h"
 
 #include <functional>
@@ -216,14 +217,20 @@ juce::Image knobSheet (AnalogLookAndFeel& lf)
     });
 }
 
+// The program box lists the factory programs as "07  RESOFUZZ".
+juce::String programItem (int index)
+{
+    return juce::String (index).paddedLeft ('0', 2) + "  " + juce::String (zt::factoryPresets[index].name).toUpperCase();
+}
+
 juce::Image programSelectorSheet (AnalogLookAndFeel& lf)
 {
     return sheet (560, 260, greenPaint(), [&] (juce::Graphics& g) {
         juce::ComboBox box;
         box.setLookAndFeel (&lf);
-        box.addItem ("00  INIT", 1);
-        box.addItem ("07  SCREAMING BASS", 8);
-        box.setSelectedId (8, juce::dontSendNotification);
+        box.addItem (programItem (0), 1);
+        box.addItem (programItem (14), 15);
+        box.setSelectedId (15, juce::dontSendNotification);
         box.setBounds (0, 0, 288, 36);
 
         caption (g, "PROGRAM BOX", { 14, 6, 200, 14 });
@@ -245,9 +252,8 @@ juce::Image programSelectorSheet (AnalogLookAndFeel& lf)
             g.reduceClipRegion (0, 0, 220, 96);
             lf.drawPopupMenuBackground (g, 220, 96);
 
-            const char* items[] { "00  INIT", "01  WARM TUBE", "02  TAPE SAG", "03  FUZZ WALL" };
             for (int k = 0; k < 4; ++k)
-                lf.drawPopupMenuItem (g, { 1, 4 + 22 * k, 218, 22 }, false, true, k == 1, k == 0, false, items[k], {},
+                lf.drawPopupMenuItem (g, { 1, 4 + 22 * k, 218, 22 }, false, true, k == 1, k == 0, false, programItem (k), {},
                                       nullptr, nullptr);
         }
 
