@@ -361,24 +361,23 @@ template <typename T>
 void ZT4Processor::renderChannels (float* const* samples, size_t offset, size_t numSamples, const Ramps& ramps) noexcept
 {
     using L = Lanes<T>;
+    jassert (numSamples <= rampLength);
 
-    // Working copies of the filter state, so the loop can keep it in registers.
+    // Working copies of the filter state, so the loops can keep it in registers.
     auto s1 = gather<T> (split1), s2 = gather<T> (split2), s3 = gather<T> (split3);
     auto a1 = gather<T> (comp1a), b1 = gather<T> (comp1b), a2 = gather<T> (comp2);
     auto lowCutState = gather<T> (lowCutFilter), highCutState = gather<T> (highCutBand), wetCutState = gather<T> (highCutWet);
     const auto c1 = split1.coefficients<T>(), c2 = split2.coefficients<T>(), c3 = split3.coefficients<T>();
     const auto ca1 = comp1a.coefficients<T>(), cb1 = comp1b.coefficients<T>(), ca2 = comp2.coefficients<T>();
     const auto cLow = lowCutFilter.coefficients<T>(), cHigh = highCutBand.coefficients<T>(), cWet = highCutWet.coefficients<T>();
-
-    T dcIn {}, dcOut {};
-    for (int lane = 0; lane < L::count; ++lane)
-    {
-        L::set (dcIn, lane, dcX1[lane]);
-        L::set (dcOut, lane, dcY1[lane]);
-    }
     const bool lowCutEngaged = lowCutOn, highCutEngaged = highCutOn;
-    const float pole = dcCoeff;
 
+    // The stages run one after another over the whole run. Each sample still sees exactly the
+    // operations of the signal chain in their order; only the loops are arranged so that the curves,
+    // the costly part, run band by band over many samples, where they vectorise.
+
+    // 1. Band split: four bands per channel into bandBuffer, the dry sum kept aside.
+    T dry[rampLength];
     for (size_t i = 0; i < numSamples; ++i)
     {
         T x {};
@@ -392,30 +391,40 @@ void ZT4Processor::renderChannels (float* const* samples, size_t offset, size_t 
 
         T band[zt::numBands] = { comp1b.process (b1, comp1a.process (a1, low1, ca1), cb1), comp2.process (a2, low2, ca2),
                                  low3, high3 };
-        const T dry = ((band[1] + band[0]) + band[2]) + band[3];
+        dry[i] = ((band[1] + band[0]) + band[2]) + band[3];
 
         if (lowCutEngaged)
             band[0] = lowCutFilter.process (lowCutState, band[0], cLow);
         if (highCutEngaged)
             band[3] = highCutBand.process (highCutState, band[3], cHigh);
 
+        for (int b = 0; b < zt::numBands; ++b)
+            for (int lane = 0; lane < L::count; ++lane)
+                bandBuffer[b][lane][i] = L::get (band[b], lane);
+    }
+
+    // 2. Curves, summed band 1 to 4 into wetBuffer.
+    for (int lane = 0; lane < L::count; ++lane)
+    {
+        std::fill (wetBuffer[lane], wetBuffer[lane] + numSamples, 0.0f);
+        for (int b = 0; b < zt::numBands; ++b)
+            shapeBand (b, lane, numSamples, ramps);
+    }
+
+    // 3. Wet high cut, DC blocker, output gain and the mix against the dry sum.
+    T dcIn {}, dcOut {};
+    for (int lane = 0; lane < L::count; ++lane)
+    {
+        L::set (dcIn, lane, dcX1[lane]);
+        L::set (dcOut, lane, dcY1[lane]);
+    }
+    const float pole = dcCoeff;
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
         T wet {};
         for (int lane = 0; lane < L::count; ++lane)
-        {
-            float sum = 0.0f;
-            for (int b = 0; b < zt::numBands; ++b)
-            {
-                // A band faded out completely costs nothing, and cannot leak whatever its curve makes of the input.
-                const float level = ramps.level[b][i];
-                if (! (level > 0.0f))
-                    continue;
-
-                const float d = L::get (band[b], lane);
-                const float y = zt::Shaper::process (shapes[b], ramps.drive[b][i] * d);
-                sum += ((y - d) * ramps.mix[b][i] + d) * level;
-            }
-            L::set (wet, lane, sum);
-        }
+            L::set (wet, lane, wetBuffer[lane][i]);
 
         if (highCutEngaged)
             wet = highCutWet.process (wetCutState, wet, cWet);
@@ -424,7 +433,7 @@ void ZT4Processor::renderChannels (float* const* samples, size_t offset, size_t 
         dcIn = wet;
         dcOut = y;
 
-        const T out = (y * ramps.output[i] - dry) * ramps.masterMix[i] + dry;
+        const T out = (y * ramps.output[i] - dry[i]) * ramps.masterMix[i] + dry[i];
         for (int lane = 0; lane < L::count; ++lane)
             samples[lane][offset + i] = L::get (out, lane);
     }
@@ -436,6 +445,50 @@ void ZT4Processor::renderChannels (float* const* samples, size_t offset, size_t 
     {
         dcX1[lane] = L::get (dcIn, lane);
         dcY1[lane] = L::get (dcOut, lane);
+    }
+}
+
+namespace
+{
+// Adds one band's contribution to the wet sum of each sample. A band whose level is not above 0
+// adds nothing: its value is computed (the loop has no branch, so it vectorises) but discarded, so
+// whatever the curve makes of the input never reaches the output.
+template <typename Curve>
+void addBand (const float* band, const float* drive, const float* mix, const float* level, float* wet,
+              size_t numSamples, Curve curve) noexcept
+{
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const float d = band[i];
+        const float y = curve (drive[i] * d);
+        const float contribution = ((y - d) * mix[i] + d) * level[i];
+        wet[i] = level[i] > 0.0f ? wet[i] + contribution : wet[i];
+    }
+}
+} // namespace
+
+void ZT4Processor::shapeBand (int b, int lane, size_t numSamples, const Ramps& ramps) noexcept
+{
+    const float* band = bandBuffer[b][lane];
+    float* wet = wetBuffer[lane];
+    const float* drive = ramps.drive[b];
+    const float* mix = ramps.mix[b];
+    const float* level = ramps.level[b];
+
+    using zt::Shaper;
+    switch (shapes[b])
+    {
+        case 0:
+        {
+            const float bias = Shaper::tubeBias(), norm = Shaper::tubeNorm();
+            addBand (band, drive, mix, level, wet, numSamples,
+                     [bias, norm] (float x) { return (Shaper::tanh (x + 0.35f) - bias) * norm; });
+            break;
+        }
+        case 1: addBand (band, drive, mix, level, wet, numSamples, Shaper::tape); break;
+        case 2: addBand (band, drive, mix, level, wet, numSamples, Shaper::transistor); break;
+        case 3: addBand (band, drive, mix, level, wet, numSamples, Shaper::fuzz); break;
+        default: addBand (band, drive, mix, level, wet, numSamples, Shaper::fold); break;
     }
 }
 
@@ -503,8 +556,9 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr)
         return;
 
+    // The framework's tag comparison ignores case; a state of another type must not be taken for ours.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
     const auto tree = juce::ValueTree::fromXml (*xml);

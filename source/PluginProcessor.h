@@ -21,24 +21,47 @@ struct Shaper
     {
         switch (shape)
         {
-            case 0: // Tube: biased tanh, re-centred so that 0 maps to 0 with unit slope
-            {
-                static const float tb = tanh (0.35f);
-                static const float norm = 1.0f / (1.0f - tb * tb);
-                return (tanh (x + 0.35f) - tb) * norm;
-            }
-            case 1: // Tape
-                return x / std::sqrt (x * x + 1.0f);
-            case 2: // Transistor
-            {
-                const float x2 = x * x;
-                return x / std::pow (x2 * x2 * x2 + 1.0f, 0.16666667f);
-            }
-            case 3: // Fuzz: asymmetric clipping with nearly matched slopes at zero
-                return x >= 0.0f ? 0.85f * tanh (3.0f * x) : -0.55f * tanh (-3.0f * x / 0.65f);
-            default: // Fold
-                return std::sin (1.4f * x);
+            case 0: return tube (x);
+            case 1: return tape (x);
+            case 2: return transistor (x);
+            case 3: return fuzz (x);
+            default: return fold (x);
         }
+    }
+
+    // The curves one by one, branch-free where that is cheap, so a loop over samples can be vectorised.
+
+    /** Biased tanh, re-centred so that 0 maps to 0 with unit slope: asymmetric, even harmonics. */
+    static float tube (float x) noexcept { return (tanh (x + 0.35f) - tubeBias()) * tubeNorm(); }
+
+    static float tape (float x) noexcept { return x / std::sqrt (x * x + 1.0f); }
+
+    static float transistor (float x) noexcept
+    {
+        const float x2 = x * x;
+        return x / std::pow (x2 * x2 * x2 + 1.0f, 0.16666667f);
+    }
+
+    /** Asymmetric clipping with nearly matched slopes at zero. */
+    static float fuzz (float x) noexcept
+    {
+        const float positive = 0.85f * tanh (3.0f * x);
+        const float negative = -0.55f * tanh (-3.0f * x / 0.65f);
+        return x >= 0.0f ? positive : negative;
+    }
+
+    static float fold (float x) noexcept { return std::sin (1.4f * x); }
+
+    static float tubeBias() noexcept
+    {
+        static const float tb = tanh (0.35f);
+        return tb;
+    }
+
+    static float tubeNorm() noexcept
+    {
+        static const float norm = 1.0f / (1.0f - tubeBias() * tubeBias());
+        return norm;
     }
 
     /** Single-precision tanh within 4e-7 relative error of the exact value (the C library's tanhf is
@@ -46,9 +69,6 @@ struct Shaper
         this inline rational form costs a third of the library call, which spends most of its time in expm1f. */
     static float tanh (float x) noexcept
     {
-        if (std::abs (x) < 0.0004f) // below this the rational form's rounding exceeds its benefit: tanh x = x in float
-            return x;
-
         constexpr float limit = 7.90531110763549805f; // |tanh| rounds to 1 from here on
         const float xc = std::min (limit, std::max (-limit, x));
         const float x2 = xc * xc;
@@ -66,7 +86,8 @@ struct Shaper
         q = q * x2 + 2.26843463243900e-03f;
         q = q * x2 + 4.89352518554385e-03f;
 
-        return p * xc / q;
+        // Below 0.0004 tanh x rounds to x in single precision, and the rational form would only add rounding.
+        return std::abs (x) < 0.0004f ? x : p * xc / q;
     }
 };
 
@@ -173,6 +194,7 @@ private:
     // one channel, or a SIMD register carrying the two channels side by side.
     template <typename T>
     void renderChannels (float* const* samples, size_t offset, size_t numSamples, const Ramps& ramps) noexcept;
+    void shapeBand (int band, int lane, size_t numSamples, const Ramps& ramps) noexcept;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     double osRate = 176400.0;
@@ -202,6 +224,10 @@ private:
     int preparedBlockSize = 0;
     static constexpr size_t rampLength = 128;
     std::vector<float> rampStorage; // 14 smoothers x rampLength oversampled samples
+
+    // One run of split bands and their curve sums, per channel, between the stages of renderChannels.
+    alignas (16) float bandBuffer[zt::numBands][2][rampLength] {};
+    alignas (16) float wetBuffer[2][rampLength] {};
     int smoothingSteps = 0;
     int preparedChannels = 0;
 

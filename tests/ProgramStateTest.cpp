@@ -200,6 +200,7 @@ TEST (State, MalformedBlocksChangeNothing)
         cases.push_back ({ "not xml", notXml });
     }
     cases.push_back ({ "other tag", stateWithXml ("<OTHER program=\"3\"><PARAM id=\"drive1\" value=\"12\"/></OTHER>") });
+    cases.push_back ({ "tag in other case", stateWithXml ("<zt4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/></zt4>") });
     cases.push_back ({ "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) });
 
     for (const auto& [name, block] : cases)
