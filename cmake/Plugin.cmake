@@ -25,7 +25,8 @@ target_sources(ZT4 PRIVATE
     source/Widgets.cpp
     source/Indicators.cpp
     source/VUMeter.cpp
-    source/BandDisplay.cpp)
+    source/BandDisplay.cpp
+    source/PluginEditor.cpp)
 
 target_include_directories(ZT4 PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)
 

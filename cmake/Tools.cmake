@@ -1,5 +1,11 @@
-add_executable(zt4-render tools/RenderMain.cpp tools/DemoSignal.cpp tools/RenderOptions.cpp)
-zt4_use_product_library(zt4-render)
+# The built-in demo signal is shared by the renderer and the gallery.
+add_library(zt4-demo STATIC tools/DemoSignal.cpp)
+zt4_use_product_library(zt4-demo)
 
-add_executable(zt4-gallery tools/GalleryMain.cpp tools/TextureGallery.cpp tools/WidgetGallery.cpp)
+add_executable(zt4-render tools/RenderMain.cpp tools/RenderOptions.cpp)
+zt4_use_product_library(zt4-render)
+target_link_libraries(zt4-render PRIVATE zt4-demo)
+
+add_executable(zt4-gallery tools/GalleryMain.cpp tools/TextureGallery.cpp tools/WidgetGallery.cpp tools/EditorGallery.cpp)
 zt4_use_product_library(zt4-gallery)
+target_link_libraries(zt4-gallery PRIVATE zt4-demo)

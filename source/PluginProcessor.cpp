@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 namespace zt
 {
 // clang-format off
@@ -496,8 +498,8 @@ double ZT4Processor::getTailLengthSeconds() const { return 0.0; }
 bool ZT4Processor::acceptsMidi() const { return false; }
 bool ZT4Processor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* ZT4Processor::createEditor() { return nullptr; }
-bool ZT4Processor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* ZT4Processor::createEditor() { return new ZT4Editor (*this); }
+bool ZT4Processor::hasEditor() const { return true; }
 
 int ZT4Processor::getNumPrograms() { return zt::numFactoryPresets; }
 int ZT4Processor::getCurrentProgram() { return currentProgram.load(); }

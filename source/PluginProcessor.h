@@ -104,6 +104,13 @@ struct FactoryPreset
 
 constexpr int numFactoryPresets = 17;
 extern const FactoryPreset factoryPresets[numFactoryPresets];
+
+/** The editor's rendered panel artwork. Every instance would render the same 13 MB of
+    pixels, so one copy serves every processor of the module, and it goes with the last. */
+struct SharedBackground
+{
+    juce::Image image;
+};
 } // namespace zt
 
 class ZT4Processor : public juce::AudioProcessor
@@ -152,7 +159,9 @@ public:
     std::atomic<bool> clip { false };
 
     // The editor's rendered panel, kept so a reopened editor need not render it again.
+    // Its pixels come from sharedBackground, so other instances need not render it either.
     juce::Image backgroundCache;
+    juce::SharedResourcePointer<zt::SharedBackground> sharedBackground;
 
 private:
     using Filter = zt::LinkwitzRiley;

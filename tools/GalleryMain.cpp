@@ -1,3 +1,4 @@
+#include "EditorGallery.h"
 #include "TextureGallery.h"
 #include "WidgetGallery.h"
 
@@ -25,7 +26,8 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI framework;
     const bool texturesWritten = writeTextureSheets (folder);
     const bool widgetsWritten = writeWidgetSheets (folder);
-    if (! (texturesWritten && widgetsWritten))
+    const bool editorWritten = writeEditorPictures (folder);
+    if (! (texturesWritten && widgetsWritten && editorWritten))
     {
         std::cerr << "zt4-gallery: could not write every sheet into " << folder.getFullPathName() << "\n";
         return 1;

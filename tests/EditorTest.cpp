@@ -1,0 +1,447 @@
+#include "PluginEditor.h"
+
+#include "ImageCompare.h"
+#include "TestHelpers.h"
+
+#include "../tools/HeadlessPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+// Counts what the panel asks of the processor: program selections and the host notifications after them.
+struct CountingProcessor final : ZT4Processor, juce::AudioProcessorListener
+{
+    int selections = 0;
+    int programNotifications = 0;
+
+    CountingProcessor() { addListener (this); }
+    ~CountingProcessor() override { removeListener (this); }
+
+    void setCurrentProgram (int index) override
+    {
+        ++selections;
+        ZT4Processor::setCurrentProgram (index);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++programNotifications;
+    }
+
+    void resetCounts() { selections = programNotifications = 0; }
+};
+
+juce::Image paintPanel (zt::FacePanel& panel)
+{
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    juce::Graphics g (image);
+    panel.paintEntireComponent (g, false);
+    return image;
+}
+
+class EditorTest : public ::testing::Test
+{
+protected:
+    CountingProcessor processor;
+    std::unique_ptr<zt::FacePanel> panel;
+
+    zt::FacePanel& openPanel()
+    {
+        panel = std::make_unique<zt::FacePanel> (processor);
+        processor.resetCounts();
+        return *panel;
+    }
+
+    void setRaw (const juce::String& paramID, float value) { processor.apvts.getRawParameterValue (paramID)->store (value); }
+};
+
+// ---------------------------------------------------------------- layout
+
+TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
+{
+    auto& p = openPanel();
+    EXPECT_EQ (p.getBounds(), juce::Rectangle<int> (0, 0, 1120, 760));
+
+    struct Expected { juce::String paramID; juce::String caption; juce::String style; juce::Rectangle<int> bounds; };
+    std::vector<Expected> knobs {
+        { "lowCut", "LOW CUT", "small", { 52, 290, 74, 88 } },     { "xover1", "X-OVER 1", "small", { 170, 290, 74, 88 } },
+        { "xover2", "X-OVER 2", "small", { 288, 290, 74, 88 } },   { "xover3", "X-OVER 3", "small", { 406, 290, 74, 88 } },
+        { "highCut", "HIGH CUT", "small", { 524, 290, 74, 88 } },  { "input", "INPUT", "bar", { 690, 270, 100, 108 } },
+        { "output", "OUTPUT", "bar", { 928, 270, 100, 108 } },
+    };
+    for (int n = 1; n <= 4; ++n)
+    {
+        const int x = 206 * (n - 1);
+        knobs.push_back ({ "drive" + juce::String (n), "DRIVE", "big", { 36 + x, 434, 128, 152 } });
+        knobs.push_back ({ "shape" + juce::String (n), "SHAPE", "selector", { 158 + x, 448, 82, 112 } });
+        knobs.push_back ({ "level" + juce::String (n), "LEVEL", "bar", { 38 + x, 584, 96, 104 } });
+        knobs.push_back ({ "bmix" + juce::String (n), "WET / DRY", "bar", { 138 + x, 584, 96, 104 } });
+    }
+    knobs.push_back ({ "mix", "MASTER WET / DRY", "big", { 894, 434, 160, 172 } });
+
+    ASSERT_EQ (p.knobs.size(), knobs.size());
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        const auto& knob = *p.knobs[i];
+        EXPECT_EQ (knob.slider.getName(), knobs[i].paramID) << i;
+        EXPECT_EQ (knob.en, knobs[i].caption) << i;
+        EXPECT_EQ (knob.slider.getProperties()["knob"].toString(), knobs[i].style) << i;
+        EXPECT_EQ (knob.getBounds(), knobs[i].bounds) << knobs[i].paramID;
+        EXPECT_EQ (knob.getParentComponent(), &p);
+    }
+
+    ASSERT_EQ (p.switches.size(), 8u);
+    ASSERT_EQ (p.soloLamps.size(), 4u);
+    ASSERT_EQ (p.muteLamps.size(), 4u);
+    ASSERT_EQ (p.captions.size(), 8u);
+    for (int n = 1; n <= 4; ++n)
+    {
+        const int x = 206 * (n - 1);
+        for (int group = 0; group < 2; ++group)
+        {
+            const int g = group * 100;
+            const auto index = (size_t) (2 * (n - 1) + group);
+            const auto& lamps = group == 0 ? p.soloLamps : p.muteLamps;
+            EXPECT_EQ (p.switches[index]->getName(), (group == 0 ? "solo" : "mute") + juce::String (n));
+            EXPECT_EQ (p.switches[index]->getBounds(), juce::Rectangle<int> (62 + x + g, 688, 30, 44));
+            EXPECT_EQ (lamps[(size_t) (n - 1)]->getBounds(), juce::Rectangle<int> (40 + x + g, 698, 24, 24));
+            EXPECT_FALSE (lamps[(size_t) (n - 1)]->isOn());
+
+            const auto& caption = p.captions[index];
+            EXPECT_EQ (caption.en, group == 0 ? "SOLO" : "MUTE");
+            EXPECT_EQ (caption.area, juce::Rectangle<float> ((float) (94 + x + g), 697.0f, 44.0f, 26.0f));
+            EXPECT_EQ (caption.justification, juce::Justification::centredLeft);
+        }
+    }
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> fixed[] {
+        { &p.bandDisplay, { 30, 128, 590, 156 } }, { &p.inMeter, { 640, 116, 216, 148 } },
+        { &p.outMeter, { 876, 116, 216, 148 } },   { &p.clipLamp, { 846, 292, 36, 36 } },
+        { &p.powerLamp, { 1022, 30, 44, 44 } },    { &p.nixie, { 452, 42, 64, 58 } },
+        { &p.prevButton, { 526, 56, 34, 34 } },    { &p.programBox, { 568, 55, 288, 36 } },
+        { &p.nextButton, { 864, 56, 34, 34 } },
+    };
+    for (auto [component, bounds] : fixed)
+    {
+        EXPECT_EQ (component->getBounds(), bounds);
+        EXPECT_TRUE (component->isVisible());
+        EXPECT_EQ (component->getParentComponent(), &p);
+    }
+
+    EXPECT_TRUE (p.powerLamp.isOn());
+    EXPECT_FALSE (p.clipLamp.isOn());
+    // Indicators never take a click meant for the panel behind them.
+    for (juce::Component* indicator : { (juce::Component*) &p.clipLamp, (juce::Component*) &p.inMeter, (juce::Component*) &p.nixie,
+                                        (juce::Component*) p.soloLamps[0].get() })
+    {
+        bool self = true, children = true;
+        indicator->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+    }
+}
+
+TEST (EditorLayout, CaptionsAreEngravedCentredInTheirAreas)
+{
+    struct Case { juce::Rectangle<float> slot; float k; juce::Rectangle<float> box; };
+    const Case cases[] {
+        { { 52.0f, 352.0f, 74.0f, 26.0f }, 1.3f, { 52.0f, 356.2f, 74.0f, 17.6f } },  // "LOW CUT" knob caption
+        { { 94.0f, 697.0f, 44.0f, 26.0f }, 1.2f, { 94.0f, 701.8f, 44.0f, 16.4f } },  // band 1 "SOLO"
+        { { 866.0f, 571.0f, 60.0f, 0.0f }, 1.15f, { 866.0f, 563.1f, 60.0f, 15.8f } }, // "DRY", given by its centre line
+        { { 34.0f, 420.0f, 206.0f, 0.0f }, 1.5f, { 34.0f, 410.0f, 206.0f, 20.0f } },  // "BAND 1"
+    };
+    for (const auto& c : cases)
+    {
+        const auto box = zt::FacePanel::engravingBox (c.slot, c.k);
+        EXPECT_NEAR (box.getX(), c.box.getX(), 1e-4f);
+        EXPECT_NEAR (box.getY(), c.box.getY(), 1e-4f);
+        EXPECT_NEAR (box.getWidth(), c.box.getWidth(), 1e-4f);
+        EXPECT_NEAR (box.getHeight(), c.box.getHeight(), 1e-4f);
+    }
+}
+
+TEST_F (EditorTest, KnobCaptionAreasFollowTheKnobs)
+{
+    auto& p = openPanel();
+    EXPECT_EQ (p.knobs.front()->captionArea(), juce::Rectangle<float> (52.0f, 352.0f, 74.0f, 26.0f));
+    EXPECT_EQ (p.knobs.back()->captionArea(), juce::Rectangle<float> (894.0f, 580.0f, 160.0f, 26.0f));
+}
+
+// ---------------------------------------------------------------- program selector
+
+TEST_F (EditorTest, ProgramBoxListsTheFactoryProgramsAndOpensOnTheCurrentOneSilently)
+{
+    processor.setCurrentProgram (5);
+    auto& p = openPanel();
+
+    ASSERT_EQ (p.programBox.getNumItems(), 17);
+    EXPECT_EQ (p.programBox.getItemId (0), 1);
+    EXPECT_EQ (p.programBox.getItemText (0), "00  INIT");
+    EXPECT_EQ (p.programBox.getItemId (16), 17);
+    EXPECT_EQ (p.programBox.getItemText (16), "16  60S LEAD");
+    EXPECT_EQ (p.programBox.getSelectedItemIndex(), 5);
+    EXPECT_EQ (p.programBox.getText(), "05  TIGHTENER");
+    EXPECT_EQ (p.nixie.getValue(), 5);
+
+    // The first step refreshes what is already shown, and calls nobody.
+    p.tick (1.0f / 30.0f);
+    EXPECT_EQ (p.programBox.getSelectedItemIndex(), 5);
+    EXPECT_EQ (processor.selections, 0);
+    EXPECT_EQ (processor.programNotifications, 0);
+}
+
+TEST_F (EditorTest, StepButtonsWrapAroundAndCallTheProcessorOnce)
+{
+    struct Case { int from; bool next; int to; };
+    const Case cases[] { { 0, false, 16 }, { 16, true, 0 }, { 7, true, 8 }, { 7, false, 6 } };
+
+    auto& p = openPanel();
+    // Clicked with the mouse, through the framework's own event path.
+    zt::HeadlessWindow window;
+    window.setBounds (p.getBounds());
+    window.addAndMakeVisible (p);
+    window.show();
+
+    for (const auto& c : cases)
+    {
+        p.programBox.setSelectedItemIndex (c.from, juce::sendNotificationSync);
+        processor.resetCounts();
+
+        const auto centre = (c.next ? p.nextButton : p.prevButton).getBounds().getCentre().toFloat();
+        window.press (centre);
+        window.release (centre);
+
+        EXPECT_EQ (p.programBox.getSelectedItemIndex(), c.to) << c.from;
+        EXPECT_EQ (processor.getCurrentProgram(), c.to) << c.from;
+        EXPECT_EQ (processor.selections, 1) << c.from;
+        EXPECT_EQ (processor.programNotifications, 1) << c.from;
+    }
+}
+
+TEST_F (EditorTest, ReselectingTheCurrentProgramCallsNothing)
+{
+    processor.setCurrentProgram (3);
+    auto& p = openPanel();
+
+    p.programBox.setSelectedItemIndex (3, juce::sendNotificationSync);
+    p.programBox.setSelectedId (0, juce::sendNotificationSync); // nothing selected
+    EXPECT_EQ (processor.selections, 0);
+    EXPECT_EQ (processor.programNotifications, 0);
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+}
+
+// ---------------------------------------------------------------- animation step
+
+TEST_F (EditorTest, ClipLampHoldsForTwelveFrames)
+{
+    auto& p = openPanel();
+    const float frame = 1.0f / 30.0f;
+
+    processor.clip.store (true);
+    int litSteps = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        p.tick (frame);
+        if (! p.clipLamp.isOn())
+            break;
+        ++litSteps;
+    }
+    EXPECT_EQ (litSteps, 12);
+    EXPECT_FALSE (processor.clip.load()) << "the flag is consumed";
+
+    // A new clip during the hold starts it again.
+    processor.clip.store (true);
+    for (int i = 0; i < 6; ++i)
+        p.tick (frame);
+    processor.clip.store (true);
+    for (int i = 0; i < 12; ++i)
+    {
+        p.tick (frame);
+        EXPECT_TRUE (p.clipLamp.isOn()) << i;
+    }
+    p.tick (frame);
+    EXPECT_FALSE (p.clipLamp.isOn());
+
+    // After a long pause the editor advances at most 0.1 s: the hold has 0.3 s left.
+    processor.clip.store (true);
+    p.tick (ZT4Editor::animationStep (5000.0));
+    EXPECT_TRUE (p.clipLamp.isOn());
+    for (int i = 0; i < 8; ++i)
+        p.tick (frame);
+    EXPECT_TRUE (p.clipLamp.isOn());
+    for (int i = 0; i < 2; ++i)
+        p.tick (frame);
+    EXPECT_FALSE (p.clipLamp.isOn());
+}
+
+TEST_F (EditorTest, SoloAndMuteLampsFollowTheRawValues)
+{
+    auto& p = openPanel();
+
+    setRaw ("mute3", 1.0f);
+    setRaw ("solo1", 0.75f);
+    setRaw ("solo4", 0.5f);
+    p.tick (1.0f / 30.0f);
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        EXPECT_EQ (p.muteLamps[b]->isOn(), b == 2) << b;
+        EXPECT_EQ (p.soloLamps[b]->isOn(), b == 0) << b << ": exactly 0.5 stays dark";
+    }
+
+    setRaw ("mute3", 0.0f);
+    p.tick (1.0f / 30.0f);
+    EXPECT_FALSE (p.muteLamps[2]->isOn());
+}
+
+TEST_F (EditorTest, AProgramChangedByTheHostIsFollowedWithoutCallingBack)
+{
+    auto& p = openPanel();
+    p.tick (1.0f / 30.0f);
+
+    processor.ZT4Processor::setCurrentProgram (9);
+    p.tick (1.0f / 30.0f);
+
+    EXPECT_EQ (p.programBox.getSelectedItemIndex(), 9);
+    EXPECT_EQ (p.nixie.getValue(), 9);
+    EXPECT_EQ (processor.selections, 0);
+    EXPECT_EQ (processor.programNotifications, 0);
+}
+
+TEST_F (EditorTest, MetersFollowTheLevels)
+{
+    auto& p = openPanel();
+    processor.levelIn.store (0.126f);
+    processor.levelOut.store (0.0f);
+    for (int i = 0; i < 60; ++i)
+        p.tick (1.0f / 30.0f);
+
+    EXPECT_GT (p.inMeter.needlePosition(), 0.5f);
+    EXPECT_LT (p.outMeter.needlePosition(), 0.0f);
+}
+
+// ---------------------------------------------------------------- editor window
+
+TEST (EditorStep, IsClampedBetweenAMillisecondAndATenthOfASecond)
+{
+    const std::pair<double, float> cases[] {
+        { -5.0, 0.001f }, { 0.0, 0.001f }, { 0.5, 0.001f }, { 1.0, 0.001f }, { 33.3, 0.0333f }, { 100.0, 0.1f }, { 1000.0, 0.1f },
+    };
+    for (auto [elapsed, expected] : cases)
+        EXPECT_NEAR (ZT4Editor::animationStep (elapsed), expected, 1e-6f) << elapsed;
+}
+
+TEST (EditorWindow, ResizesBetween70And150PercentAtTheDesignAspectRatio)
+{
+    ZT4Processor processor;
+    ASSERT_TRUE (processor.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* zt4 = dynamic_cast<ZT4Editor*> (editor.get());
+    ASSERT_NE (zt4, nullptr);
+
+    EXPECT_EQ (editor->getWidth(), 1120);
+    EXPECT_EQ (editor->getHeight(), 760);
+    EXPECT_TRUE (editor->isResizable());
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 784);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 532);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1680);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1140);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1120.0 / 760.0);
+
+    // What a host's or the corner's resize request is turned into.
+    const juce::Rectangle<int> requests[] { { 0, 0, 300, 300 }, { 0, 0, 5000, 900 }, { 0, 0, 1400, 760 } };
+    for (auto request : requests)
+    {
+        auto bounds = request;
+        constrainer->checkBounds (bounds, editor->getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
+        EXPECT_GE (bounds.getWidth(), 784);
+        EXPECT_LE (bounds.getWidth(), 1680);
+        EXPECT_NEAR ((double) bounds.getWidth() / bounds.getHeight(), 1120.0 / 760.0, 0.01) << request.toString();
+    }
+
+    // The panel keeps its design size and is scaled as a whole.
+    const std::pair<juce::Point<int>, float> sizes[] { { { 784, 532 }, 0.7f }, { { 1680, 1140 }, 1.5f }, { { 1120, 760 }, 1.0f } };
+    for (auto [size, scale] : sizes)
+    {
+        editor->setSize (size.x, size.y);
+        EXPECT_EQ (zt4->getPanel().getBounds(), juce::Rectangle<int> (0, 0, 1120, 760));
+        EXPECT_EQ (zt4->getPanel().getTransform(), juce::AffineTransform::scale (scale)) << scale;
+    }
+}
+
+// ---------------------------------------------------------------- background
+
+TEST (EditorBackground, RenderedOncePerProcessAcrossEditorsAndInstances)
+{
+    ZT4Processor first, second;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (first.createEditor());
+    const auto image = first.backgroundCache;
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 2240);
+    EXPECT_EQ (image.getHeight(), 1520);
+    editor.reset();
+
+    // A reopened editor and another instance's editor share the same pixels: nothing is rendered again.
+    editor.reset (first.createEditor());
+    EXPECT_TRUE (first.backgroundCache == image);
+    auto otherEditor = std::unique_ptr<juce::AudioProcessorEditor> (second.createEditor());
+    EXPECT_TRUE (second.backgroundCache == image);
+    EXPECT_TRUE (dynamic_cast<ZT4Editor&> (*otherEditor).getPanel().getBackground() == image);
+
+    // And so both panels look exactly alike.
+    EXPECT_TRUE (zt::test::sameImage (paintPanel (dynamic_cast<ZT4Editor&> (*editor).getPanel()),
+                                      paintPanel (dynamic_cast<ZT4Editor&> (*otherEditor).getPanel())));
+}
+
+TEST (EditorBackground, IsTheSameOnEveryRender)
+{
+    ZT4Processor processor;
+    zt::FacePanel panel (processor);
+    EXPECT_TRUE (zt::test::sameImage (panel.renderBackground(), panel.getBackground()));
+}
+
+// ---------------------------------------------------------------- threads
+
+TEST (EditorThreads, OpenAndCloseWhileAnotherThreadProcesses)
+{
+    auto processor = zt::test::makeProcessor (48000.0, 256);
+    auto input = zt::test::sine (220.0f, 0.9f, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        while (running.load())
+        {
+            buffer.makeCopyOf (input, true);
+            processor->processBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    for (int round = 0; round < 4; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        auto& editorRef = dynamic_cast<ZT4Editor&> (*editor);
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            editorRef.timerCallback();
+            processor->setCurrentProgram ((round * 5 + frame) % 17);
+        }
+    }
+
+    running.store (false);
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+}
+} // namespace
