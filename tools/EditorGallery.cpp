@@ -7,7 +7,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 400;  // four blocks make one animation frame at 30 frames a second
-constexpr int framesPlayed = 45; // one and a half seconds: the needles are up and the lamp is lit
+constexpr int framesPlayed = 120; // four seconds in, the chords ring: the needles are up and the lamp is lit
 constexpr int loudProgram = 10;  // "Chord Bright" goes past full scale on the demo
 
 bool writePng (const juce::Image& image, const juce::File& file)
