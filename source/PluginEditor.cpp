@@ -199,14 +199,18 @@ FacePanel::FacePanel (ZT4Processor& p)
     setSize (designWidth, designHeight);
 
     // Last: the artwork engraves the captions of every knob and switch created above.
+    auto& shared = *processor.sharedBackground;
     if (! processor.backgroundCache.isValid())
     {
-        auto& shared = processor.sharedBackground->image;
-        if (! shared.isValid())
-            shared = renderBackground();
-        processor.backgroundCache = shared;
+        if (! shared.image.isValid())
+        {
+            shared.image = renderBackground();
+            shared.designSize = halfSize (shared.image);
+        }
+        processor.backgroundCache = shared.image;
     }
     background = processor.backgroundCache;
+    backgroundAtDesignSize = shared.designSize;
 }
 
 FacePanel::~FacePanel() = default;
@@ -248,7 +252,34 @@ void FacePanel::stepProgram (int delta)
 
 void FacePanel::paint (juce::Graphics& g)
 {
-    g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
+    // At 100 % on a standard display the design-size copy lands pixel for pixel: a plain copy,
+    // where the double-size artwork would be resampled on every repaint of a meter or a knob.
+    const bool pixelForPixel = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    g.drawImage (pixelForPixel && backgroundAtDesignSize.isValid() ? backgroundAtDesignSize : background,
+                 getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
+}
+
+juce::Image FacePanel::halfSize (const juce::Image& image)
+{
+    juce::Image result (juce::Image::ARGB, image.getWidth() / 2, image.getHeight() / 2, false);
+    const juce::Image::BitmapData in (image, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+
+    // Premultiplied channels average correctly byte by byte, alpha included.
+    for (int y = 0; y < out.height; ++y)
+    {
+        const auto* upper = in.getLinePointer (2 * y);
+        const auto* lower = in.getLinePointer (2 * y + 1);
+        auto* dest = out.getLinePointer (y);
+
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                const int left = 2 * x * in.pixelStride + c, right = left + in.pixelStride;
+                dest[x * out.pixelStride + c] = (juce::uint8) ((upper[left] + upper[right] + lower[left] + lower[right] + 2) >> 2);
+            }
+    }
+    return result;
 }
 
 juce::Image FacePanel::renderBackground() const

@@ -45,9 +45,13 @@ public:
 
     const juce::Image& getBackground() const noexcept { return background; }
 
+    /** Each pixel the average of the 2 x 2 pixels it covers. */
+    static juce::Image halfSize (const juce::Image& image);
+
 private:
     ZT4Processor& processor;
     juce::Image background;
+    juce::Image backgroundAtDesignSize;
 
 public:
     // The widgets are public so that tests and the gallery can find and drive them by

@@ -109,7 +109,8 @@ extern const FactoryPreset factoryPresets[numFactoryPresets];
     pixels, so one copy serves every processor of the module, and it goes with the last. */
 struct SharedBackground
 {
-    juce::Image image;
+    juce::Image image;       // twice the design size, for every window size
+    juce::Image designSize;  // the same averaged down, for the 100 % window
 };
 } // namespace zt
 

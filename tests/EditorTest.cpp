@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -399,6 +400,48 @@ TEST (EditorBackground, RenderedOncePerProcessAcrossEditorsAndInstances)
     // And so both panels look exactly alike.
     EXPECT_TRUE (zt::test::sameImage (paintPanel (dynamic_cast<ZT4Editor&> (*editor).getPanel()),
                                       paintPanel (dynamic_cast<ZT4Editor&> (*otherEditor).getPanel())));
+}
+
+TEST (EditorBackground, HalfSizeAveragesEachTwoByTwoBlock)
+{
+    juce::Image image (juce::Image::ARGB, 4, 2, true);
+    const juce::uint32 pixels[2][4] { { 0xff000000, 0xff040404, 0x80402010, 0x00000000 },
+                                      { 0xff080808, 0xff0c0c0c, 0x80402010, 0x00000000 } };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            image.setPixelAt (x, y, juce::Colour (pixels[y][x]));
+
+    const auto half = zt::FacePanel::halfSize (image);
+    ASSERT_EQ (half.getWidth(), 2);
+    ASSERT_EQ (half.getHeight(), 1);
+    EXPECT_EQ (half.getPixelAt (0, 0).getARGB(), 0xff060606u);
+    // Half the block transparent: alpha halves, the colour stays.
+    EXPECT_EQ (half.getPixelAt (1, 0).getAlpha(), 0x40);
+    EXPECT_NEAR (half.getPixelAt (1, 0).getRed(), 0x40, 2);
+}
+
+TEST (EditorBackground, PaintsPixelForPixelAt100PercentAndResamplesOtherwise)
+{
+    ZT4Processor processor;
+    zt::FacePanel panel (processor);
+
+    const auto paintAt = [] (float scale, const std::function<void (juce::Graphics&)>& paint)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (1120 * scale), juce::roundToInt (760 * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paint (g);
+        return image;
+    };
+
+    const auto atDesignSize = zt::FacePanel::halfSize (panel.getBackground());
+    EXPECT_TRUE (zt::test::sameImage (paintAt (1.0f, [&] (auto& g) { panel.paint (g); }), atDesignSize));
+
+    const auto enlarged = paintAt (1.5f, [&] (auto& g) { panel.paint (g); });
+    const auto resampled = paintAt (1.5f, [&] (auto& g) {
+        g.drawImage (panel.getBackground(), { 0.0f, 0.0f, 1120.0f, 760.0f }, juce::RectanglePlacement::stretchToFit, false);
+    });
+    EXPECT_TRUE (zt::test::sameImage (enlarged, resampled));
 }
 
 TEST (EditorBackground, IsTheSameOnEveryRender)
