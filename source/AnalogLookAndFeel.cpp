@@ -285,6 +285,11 @@ AnalogLookAndFeel::AnalogLookAndFeel()
 
 AnalogLookAndFeel::~AnalogLookAndFeel() = default;
 
+void AnalogLookAndFeel::releaseFontSubstitution()
+{
+    fontSubstitution.reset();
+}
+
 //==============================================================================
 void AnalogLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)

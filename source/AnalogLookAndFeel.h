@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <utility>
 
 namespace zt
@@ -73,9 +74,16 @@ public:
     void drawBar (juce::Graphics&, juce::Point<float> centre, float radius, float angle, juce::uint32 seed);
     void drawSmall (juce::Graphics&, juce::Point<float> centre, float radius, float angle);
 
+    /** Lets go of this look-and-feel's share of the font substitution before it is
+        destroyed; a second call does nothing. When the last share goes, the
+        framework tells every component on the desktop about the restored default
+        look-and-feel, so an editor calls this at the start of its destructor,
+        after setLookAndFeel (nullptr), while all its components are still whole. */
+    void releaseFontSubstitution();
+
 private:
     // Every editor owns one look-and-feel, so the fonts resolve for exactly as
     // long as some editor of this module is open.
-    ui::FontSubstitution fontSubstitution;
+    std::optional<ui::FontSubstitution> fontSubstitution { std::in_place };
 };
 } // namespace zt

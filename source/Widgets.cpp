@@ -51,7 +51,11 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.onValueChange = [this] { repaint(); };
     slider.onDragEnd = [this] { repaint(); };
 
-    setTooltip (param->getName (64) + "  (double-click to reset)");
+    // The framework asks only the component under the pointer for its tip, and the
+    // slider covers the whole knob apart from the caption strip.
+    const auto tip = param->getName (64) + "  (double-click to reset)";
+    setTooltip (tip);
+    slider.setTooltip (tip);
 }
 
 Knob::~Knob()

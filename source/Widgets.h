@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 
 // The front panel's controls and indicators. Controls talk to the processor only
@@ -98,7 +100,8 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    /** level: linear RMS amplitude (0.1259, i.e. -18 dBFS, reads 0 VU); dt: seconds since the last call. */
+    /** level: linear RMS amplitude (0.1259, i.e. -18 dBFS, reads 0 VU); dt: seconds
+        since the last call, any length. Repaints only when the needle moved visibly. */
     void pushLevel (float level, float dt);
 
     /** Scale position: 0 is -20 VU, 1 is +3 VU. */
@@ -111,8 +114,12 @@ public:
     static float angleOf (float position) noexcept;
 
 private:
+    /** How far the needle tip moves, in units, over the whole scale at the current size. */
+    float needleTravel() const noexcept;
+
     float needle = 0.0f;
     float velocity = 0.0f;
+    float drawnNeedle = 0.0f; // where the needle was last painted or asked to be
     juce::String seedName;
     juce::String label;
     bool cracked = false;
@@ -133,6 +140,11 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    /** For the panel's animation step, instead of repaint(): repaints only when a
+        parameter the screen shows changed since its last paint, or while an edge is
+        hovered or dragged. */
+    void refresh();
+
     float freqToX (float hz) const;
     float xToFreq (float x) const;
     /** Current frequency of edge i (0 low cut, 1...3 crossovers, 4 high cut), in Hz. */
@@ -149,9 +161,24 @@ public:
     static constexpr float neighbourRatio = 1.06f;
 
 private:
+    static constexpr int numEdges = 5;
+    enum BandField { driveField, mixField, muteField, soloField, shapeField, numBandFields };
+    // Slots of the shown values: the edges, the input gain, then each band's fields.
+    static constexpr int edgeSlot = 0;
+    static constexpr int inputSlot = numEdges;
+    static constexpr int bandSlot (int band, int field) noexcept { return inputSlot + 1 + band * numBandFields + field; }
+    static constexpr int numShownValues = inputSlot + 1 + numBands * numBandFields;
+
+    float shown (int slot) const;
+
     juce::AudioProcessorValueTreeState& state;
     int dragIndex = -1;
     int hoverIndex = -1;
     juce::Rectangle<float> plot;
+
+    std::array<juce::RangedAudioParameter*, numEdges> edgeParameters {};
+    std::array<std::atomic<float>*, numShownValues> shownValues {};
+    std::array<float, numShownValues> paintedValues {};
+    bool paintedOnce = false;
 };
 } // namespace zt
