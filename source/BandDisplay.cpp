@@ -1,6 +1,10 @@
-#include "Widgets.h"
+#include "BandDisplay.h"
 
+#include "AnalogLookAndFeel.h"
 #include "Params.h"
+#include "Texture.h"
+
+#include <cmath>
 
 namespace zt
 {

@@ -1,4 +1,10 @@
-#include "Widgets.h"
+#include "VUMeter.h"
+
+#include "AnalogLookAndFeel.h"
+#include "Geometry.h"
+#include "Texture.h"
+
+#include <cmath>
 
 namespace zt
 {
@@ -21,11 +27,6 @@ namespace
     constexpr float tipRadius = 1.15f;   // of the scale radius
     constexpr float scaleRadius = 0.96f; // of the face height
     constexpr float visibleMotion = 0.25f; // of a unit: needle tip movements below this are not repainted
-
-    juce::Point<float> onDial (juce::Point<float> pivot, float radius, float angle)
-    {
-        return { pivot.x + radius * std::sin (angle), pivot.y - radius * std::cos (angle) };
-    }
 
     juce::Path arc (juce::Point<float> pivot, float radius, float from, float to)
     {
@@ -154,9 +155,9 @@ void VUMeter::paint (juce::Graphics& g)
         {
             const auto a = angleOf (positionOf ((float) v));
             g.setColour (v > 0 ? ui::redPaint : ui::ink);
-            g.drawLine (juce::Line<float> (onDial (pivot, R, a), onDial (pivot, R + 0.09f * fh, a)), 1.3f);
+            g.drawLine (juce::Line<float> (geom::polar (pivot, R, a), geom::polar (pivot, R + 0.09f * fh, a)), 1.3f);
             const auto text = v > 0 ? "+" + juce::String (v) : juce::String (v);
-            const auto box = juce::Rectangle<float> (26.0f, 13.0f).withCentre (onDial (pivot, R + 0.19f * fh, a));
+            const auto box = juce::Rectangle<float> (26.0f, 13.0f).withCentre (geom::polar (pivot, R + 0.19f * fh, a));
             g.drawText (text, box, juce::Justification::centred, true);
         }
 
@@ -168,7 +169,7 @@ void VUMeter::paint (juce::Graphics& g)
             if (v > -7.0f || step % 2 == 0)
             {
                 const auto a = angleOf (positionOf (v));
-                g.drawLine (juce::Line<float> (onDial (pivot, R, a), onDial (pivot, R + 0.045f * fh, a)), 0.7f);
+                g.drawLine (juce::Line<float> (geom::polar (pivot, R, a), geom::polar (pivot, R + 0.045f * fh, a)), 0.7f);
             }
         }
 
@@ -185,7 +186,7 @@ void VUMeter::paint (juce::Graphics& g)
 
         drawnNeedle = needle;
         const auto a = angleOf (needle);
-        const juce::Line<float> needleLine (onDial (pivot, 0.3f * R, a), onDial (pivot, tipRadius * R, a));
+        const juce::Line<float> needleLine (geom::polar (pivot, 0.3f * R, a), geom::polar (pivot, tipRadius * R, a));
         g.setColour (juce::Colours::black.withAlpha (0.2f));
         g.drawLine (juce::Line<float> (needleLine.getStart() + juce::Point<float> (2.5f, 2.0f),
                                        needleLine.getEnd() + juce::Point<float> (2.5f, 2.0f)),
