@@ -21,9 +21,12 @@ target_sources(ZT4 PRIVATE
     source/Params.cpp
     source/PluginProcessor.cpp
     source/Texture.cpp
+    source/Fonts.cpp
     source/AnalogLookAndFeel.cpp
-    source/Widgets.cpp
-    source/Indicators.cpp
+    source/Knob.cpp
+    source/ToggleSwitch.cpp
+    source/Lamp.cpp
+    source/Nixie.cpp
     source/VUMeter.cpp
     source/BandDisplay.cpp
     source/PluginEditor.cpp)

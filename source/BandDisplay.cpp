@@ -1,6 +1,10 @@
-#include "Widgets.h"
+#include "BandDisplay.h"
 
+#include "AnalogLookAndFeel.h"
 #include "Params.h"
+#include "Texture.h"
+
+#include <cmath>
 
 namespace zt
 {
@@ -19,18 +23,55 @@ namespace
         return hz < 1000.0f ? juce::String ((int) hz) : juce::String ((int) (hz / 1000.0f)) + "k";
     }
 
-    float rawValue (const juce::AudioProcessorValueTreeState& state, const juce::String& paramID)
-    {
-        return state.getRawParameterValue (paramID)->load();
-    }
 } // namespace
 
 BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& parameters)
     : state (parameters)
 {
+    // Looked up once: paint and every mouse move read them, and the panel asks
+    // 30 times a second whether any of them changed.
+    for (int i = 0; i < numEdges; ++i)
+    {
+        edgeParameters[(size_t) i] = state.getParameter (id::edges[i]);
+        shownValues[(size_t) (edgeSlot + i)] = state.getRawParameterValue (id::edges[i]);
+    }
+
+    shownValues[inputSlot] = state.getRawParameterValue (id::input);
+
+    static constexpr const char* bandPrefixes[numBandFields] { "drive", "bmix", "mute", "solo", "shape" };
+    for (int b = 0; b < numBands; ++b)
+        for (int field = 0; field < numBandFields; ++field)
+            shownValues[(size_t) bandSlot (b, field)] = state.getRawParameterValue (id::band (bandPrefixes[field], b + 1));
 }
 
-BandDisplay::~BandDisplay() = default;
+BandDisplay::~BandDisplay()
+{
+    // Closed under the pointer in the middle of a drag: the host must not be left
+    // inside a change gesture.
+    if (dragIndex >= 0)
+        edgeParameters[(size_t) dragIndex]->endChangeGesture();
+}
+
+float BandDisplay::shown (int slot) const
+{
+    return shownValues[(size_t) slot]->load();
+}
+
+void BandDisplay::refresh()
+{
+    const auto changed = [this]
+    {
+        for (size_t i = 0; i < shownValues.size(); ++i)
+            if (shownValues[i]->load() != paintedValues[i])
+                return true;
+        return false;
+    };
+
+    // The hover and drag tags follow values and pointer; otherwise the screen shows
+    // nothing but the parameters, and nothing that moves on its own.
+    if (! paintedOnce || dragIndex >= 0 || hoverIndex >= 0 || changed())
+        repaint();
+}
 
 float BandDisplay::freqToX (float hz) const
 {
@@ -46,7 +87,7 @@ float BandDisplay::xToFreq (float x) const
 
 float BandDisplay::edge (int i) const
 {
-    return rawValue (state, id::edges[i]);
+    return shown (edgeSlot + i);
 }
 
 int BandDisplay::edgeAt (float x) const
@@ -90,7 +131,7 @@ void BandDisplay::mouseDown (const juce::MouseEvent& e)
 {
     dragIndex = edgeAt ((float) e.x);
     if (dragIndex >= 0)
-        state.getParameter (id::edges[dragIndex])->beginChangeGesture();
+        edgeParameters[(size_t) dragIndex]->beginChangeGesture();
 }
 
 void BandDisplay::mouseDrag (const juce::MouseEvent& e)
@@ -101,14 +142,22 @@ void BandDisplay::mouseDrag (const juce::MouseEvent& e)
     const auto i = dragIndex;
     auto f = xToFreq ((float) e.x);
 
-    // The upper limit is applied last, so it wins when knobs have already pushed
-    // the neighbours closer together than the ratio allows.
-    if (i > 0)
-        f = juce::jmax (f, neighbourRatio * edge (i - 1));
-    if (i < 4)
-        f = juce::jmin (f, edge (i + 1) / neighbourRatio);
+    const auto hasLower = i > 0, hasUpper = i < numEdges - 1;
+    const auto lower = hasLower ? neighbourRatio * edge (i - 1) : 0.0f;
+    const auto upper = hasUpper ? edge (i + 1) / neighbourRatio : 0.0f;
 
-    auto* parameter = state.getParameter (id::edges[i]);
+    // The knobs may have pushed the neighbours closer together than the two ratios
+    // allow. No place keeps both distances then, and either limit could throw the
+    // edge past the other neighbour, so the edge stays where it is.
+    if (hasLower && hasUpper && lower > upper)
+        return;
+
+    if (hasLower)
+        f = juce::jmax (f, lower);
+    if (hasUpper)
+        f = juce::jmin (f, upper);
+
+    auto* parameter = edgeParameters[(size_t) i];
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (f));
     repaint();
 }
@@ -116,13 +165,17 @@ void BandDisplay::mouseDrag (const juce::MouseEvent& e)
 void BandDisplay::mouseUp (const juce::MouseEvent&)
 {
     if (dragIndex >= 0)
-        state.getParameter (id::edges[dragIndex])->endChangeGesture();
+        edgeParameters[(size_t) dragIndex]->endChangeGesture();
 
     dragIndex = -1;
 }
 
 void BandDisplay::paint (juce::Graphics& g)
 {
+    for (size_t i = 0; i < shownValues.size(); ++i)
+        paintedValues[i] = shownValues[i]->load();
+    paintedOnce = true;
+
     const auto bounds = getLocalBounds().toFloat();
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
 
@@ -179,10 +232,10 @@ void BandDisplay::paint (juce::Graphics& g)
                                   plot.getRight());
 
         bool noSolo = true;
-        for (int n = 1; n <= numBands; ++n)
-            noSolo = noSolo && rawValue (state, id::band ("solo", n)) <= 0.5f;
+        for (int b = 0; b < numBands; ++b)
+            noSolo = noSolo && shown (bandSlot (b, soloField)) <= 0.5f;
 
-        const auto inputDb = rawValue (state, id::input);
+        const auto inputDb = shown (inputSlot);
 
         for (int b = 0; b < numBands; ++b)
         {
@@ -192,11 +245,11 @@ void BandDisplay::paint (juce::Graphics& g)
                 continue; // crossovers set out of order leave no room for this band
 
             const auto n = b + 1;
-            const auto drive = rawValue (state, id::band ("drive", n)) + inputDb;
-            const auto mix = rawValue (state, id::band ("bmix", n)) * 0.01f;
-            const auto muted = rawValue (state, id::band ("mute", n)) > 0.5f;
-            const auto soloed = rawValue (state, id::band ("solo", n)) > 0.5f;
-            const auto shape = rawValue (state, id::band ("shape", n));
+            const auto drive = shown (bandSlot (b, driveField)) + inputDb;
+            const auto mix = shown (bandSlot (b, mixField)) * 0.01f;
+            const auto muted = shown (bandSlot (b, muteField)) > 0.5f;
+            const auto soloed = shown (bandSlot (b, soloField)) > 0.5f;
+            const auto shape = shown (bandSlot (b, shapeField));
 
             const auto active = ! muted && (soloed || noSolo);
             const auto c = soloed ? ui::amber : ui::phosphor;

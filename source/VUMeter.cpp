@@ -1,4 +1,10 @@
-#include "Widgets.h"
+#include "VUMeter.h"
+
+#include "AnalogLookAndFeel.h"
+#include "Geometry.h"
+#include "Texture.h"
+
+#include <cmath>
 
 namespace zt
 {
@@ -12,12 +18,15 @@ namespace
     constexpr float calibrationDb = 18.0f; // -18 dBFS RMS reads 0 VU
     constexpr float stiffness = 144.0f;    // 12 rad/s natural frequency
     constexpr float damping = 16.8f;       // damping ratio 0.7
-    constexpr int subSteps = 8;
+    constexpr float naturalFrequency = 12.0f;
+    constexpr int subSteps = 8;            // per call at least; 1/240 s each at the editor's 30 Hz
+    constexpr float longestSubStep = 0.005f; // the explicit spring rings and then diverges far above this
+    constexpr float longestSpan = 2.0f;      // the swing has died down to e^-16.8 by then
 
-    juce::Point<float> onDial (juce::Point<float> pivot, float radius, float angle)
-    {
-        return { pivot.x + radius * std::sin (angle), pivot.y - radius * std::cos (angle) };
-    }
+    // Geometry of the needle, shared by paint and the repaint decision.
+    constexpr float tipRadius = 1.15f;   // of the scale radius
+    constexpr float scaleRadius = 0.96f; // of the face height
+    constexpr float visibleMotion = 0.25f; // of a unit: needle tip movements below this are not repainted
 
     juce::Path arc (juce::Point<float> pivot, float radius, float from, float to)
     {
@@ -56,17 +65,40 @@ void VUMeter::pushLevel (float level, float dt)
     auto target = (amp - 0.1f) / scaleDivisor;
     target = target < -0.04f ? -0.04f : juce::jmin (1.08f, target);
 
-    // Semi-implicit Euler: the position step uses the velocity just updated, which
-    // keeps the spring stable at the editor's longest frame time.
-    const auto h = dt * (1.0f / (float) subSteps);
-    for (int i = 0; i < subSteps; ++i)
+    // Semi-implicit Euler: the position step uses the velocity just updated. It is
+    // stable only for short sub-steps, so a long call takes more of them; beyond a
+    // couple of seconds the needle has forgotten where it came from, so only the end
+    // of such a step is integrated. Negative and NaN steps count as no time at all.
+    const auto span = dt > 0.0f ? juce::jmin (dt, longestSpan) : 0.0f;
+    const auto steps = juce::jmax (subSteps, (int) std::ceil (span / longestSubStep));
+    const auto h = span * (1.0f / (float) steps);
+    for (int i = 0; i < steps; ++i)
     {
         velocity += ((target - needle) * stiffness + velocity * -damping) * h;
         needle += velocity * h;
     }
 
     needle = juce::jlimit (-0.05f, 1.1f, needle);
-    repaint();
+
+    // The panel calls this 30 times a second, also in silence: repaint only for a
+    // movement of the needle tip that shows, and once more when the needle has come
+    // to rest, so that the drawn needle ends where the model does.
+    const auto travel = needleTravel();
+    const auto unseen = std::abs (needle - drawnNeedle) * travel;
+    const auto stillToGo = (std::abs (target - needle) + std::abs (velocity) / naturalFrequency) * travel;
+    const auto restingUnseen = stillToGo < 0.1f * visibleMotion && unseen > 0.1f * visibleMotion;
+
+    if (unseen > visibleMotion || restingUnseen)
+    {
+        drawnNeedle = needle;
+        repaint();
+    }
+}
+
+float VUMeter::needleTravel() const noexcept
+{
+    const auto faceHeight = juce::jmax (0.0f, (float) getHeight() - 30.0f);
+    return tipRadius * scaleRadius * faceHeight * 2.0f * halfSweep;
 }
 
 void VUMeter::paint (juce::Graphics& g)
@@ -78,7 +110,7 @@ void VUMeter::paint (juce::Graphics& g)
     const auto fx = face.getX(), fy = face.getY(), fw = face.getWidth(), fh = face.getHeight();
     const auto cx = fx + fw / 2.0f;
     const juce::Point<float> pivot (cx, fy + 1.3f * fh);
-    const auto R = 0.96f * fh;
+    const auto R = scaleRadius * fh;
 
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.fillRoundedRectangle (x + 1.5f, y + 3.0f, w, h, 5.0f);
@@ -123,9 +155,9 @@ void VUMeter::paint (juce::Graphics& g)
         {
             const auto a = angleOf (positionOf ((float) v));
             g.setColour (v > 0 ? ui::redPaint : ui::ink);
-            g.drawLine (juce::Line<float> (onDial (pivot, R, a), onDial (pivot, R + 0.09f * fh, a)), 1.3f);
+            g.drawLine (juce::Line<float> (geom::polar (pivot, R, a), geom::polar (pivot, R + 0.09f * fh, a)), 1.3f);
             const auto text = v > 0 ? "+" + juce::String (v) : juce::String (v);
-            const auto box = juce::Rectangle<float> (26.0f, 13.0f).withCentre (onDial (pivot, R + 0.19f * fh, a));
+            const auto box = juce::Rectangle<float> (26.0f, 13.0f).withCentre (geom::polar (pivot, R + 0.19f * fh, a));
             g.drawText (text, box, juce::Justification::centred, true);
         }
 
@@ -137,7 +169,7 @@ void VUMeter::paint (juce::Graphics& g)
             if (v > -7.0f || step % 2 == 0)
             {
                 const auto a = angleOf (positionOf (v));
-                g.drawLine (juce::Line<float> (onDial (pivot, R, a), onDial (pivot, R + 0.045f * fh, a)), 0.7f);
+                g.drawLine (juce::Line<float> (geom::polar (pivot, R, a), geom::polar (pivot, R + 0.045f * fh, a)), 0.7f);
             }
         }
 
@@ -152,8 +184,9 @@ void VUMeter::paint (juce::Graphics& g)
         g.setFont (ui::font (0.085f * fh, false));
         g.drawText ("M4762  1,5", legendArea, juce::Justification::bottomRight, true);
 
+        drawnNeedle = needle;
         const auto a = angleOf (needle);
-        const juce::Line<float> needleLine (onDial (pivot, 0.3f * R, a), onDial (pivot, 1.15f * R, a));
+        const juce::Line<float> needleLine (geom::polar (pivot, 0.3f * R, a), geom::polar (pivot, tipRadius * R, a));
         g.setColour (juce::Colours::black.withAlpha (0.2f));
         g.drawLine (juce::Line<float> (needleLine.getStart() + juce::Point<float> (2.5f, 2.0f),
                                        needleLine.getEnd() + juce::Point<float> (2.5f, 2.0f)),

@@ -172,6 +172,37 @@ TEST (TypeFaces, ResolutionLastsAsLongAsALookAndFeelAndRestoresThePreviousDefaul
     g.drawText ("LOW", image.getBounds(), juce::Justification::centred, false);
 }
 
+// An editor releases the substitution at the start of its destructor, so that the
+// framework's notification of the restored default reaches only whole components.
+TEST (TypeFaces, ReleasingTheSubstitutionRestoresTheDefaultOnce)
+{
+    auto& before = juce::LookAndFeel::getDefaultLookAndFeel();
+
+    {
+        AnalogLookAndFeel lf;
+        auto& resolver = juce::LookAndFeel::getDefaultLookAndFeel();
+        ASSERT_NE (&resolver, &before);
+
+        lf.releaseFontSubstitution();
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &before);
+
+        lf.releaseFontSubstitution();
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &before);
+    }
+
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &before);
+
+    // With a second owner the resolver stays.
+    {
+        AnalogLookAndFeel first, second;
+        auto& resolver = juce::LookAndFeel::getDefaultLookAndFeel();
+        first.releaseFontSubstitution();
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &resolver);
+    }
+
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &before);
+}
+
 // ---------------------------------------------------------------------------
 // Colours
 
@@ -299,11 +330,19 @@ TEST (KnobFaces, SelectorNumbersItsStepsAndLightsTheCurrentOne)
             << "step " << i;
     }
 
-    // A selector without a span still shows its single step at the start.
+    // A selector without a span still shows its single step, lit, at the start.
     juce::Slider single;
     single.getProperties().set ("knob", "selector");
     single.setRange (3.0, 3.0 + 1.0e-9, 0.0);
-    EXPECT_NO_FATAL_FAILURE (knobImage (lf, single, 0.0f, size));
+    const auto lone = knobImage (lf, single, 0.0f, size);
+    const auto labelAt = [&] (float phi)
+    {
+        const auto at = juce::Point<float> (100.0f + 1.38f * r * std::sin (phi), 100.0f - 1.38f * r * std::cos (phi));
+        return juce::Rectangle<float> (at.x - 8.0f, at.y - 7.0f, 16.0f, 14.0f).toNearestInt();
+    };
+    EXPECT_TRUE (hasColourNear (lone, labelAt (-2.4f), zt::ui::amber, 30));
+    EXPECT_FALSE (hasColourNear (lone, labelAt (2.4f), zt::ui::amber, 30));
+    EXPECT_FALSE (hasColourNear (lone, labelAt (2.4f), juce::Colour (0xffd0cbbb), 60));
 }
 
 TEST (KnobFaces, ScaleMarksEndsAndLabelsAsMajorTicks)
@@ -336,7 +375,12 @@ TEST (KnobFaces, ScaleMarksEndsAndLabelsAsMajorTicks)
         EXPECT_EQ (reachesOuter (numbered, -2.4f + 0.24f * (float) i), i % 2 == 0) << "tick " << i;
 
     EXPECT_TRUE (sameImage (scale (0, 0), juce::Image (juce::Image::ARGB, 200, 200, true)));
-    EXPECT_NO_FATAL_FAILURE (scale (1, 0));
+
+    // A lone tick has no span to spread over: one long tick at the start, nothing else.
+    const auto lone = scale (1, 0);
+    EXPECT_TRUE (reachesOuter (lone, -2.4f));
+    EXPECT_EQ (brightestNear (lone, polar (100.0f, 100.0f, 70.0f, 2.4f)).getAlpha(), 0);
+    EXPECT_EQ (brightestNear (lone, polar (100.0f, 100.0f, 70.0f, 0.0f)).getAlpha(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -381,7 +425,7 @@ TEST (ComboBoxAndMenu, LabelArrowPointsDownAndTheMenuTakesOurBackground)
     EXPECT_EQ (label.getJustificationType().getFlags(), 33);
     EXPECT_EQ (label.getFont().getTypefaceName(), "Consolas");
 
-    lf.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff2b302b));
+    // The plate colour comes from the look and feel's own table, as its constructor set it.
     juce::Image menu (juce::Image::ARGB, 80, 60, true);
     {
         juce::Graphics g (menu);

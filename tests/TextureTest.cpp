@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <vector>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -483,11 +484,42 @@ TEST (WornText, WearFollowsTextAndPosition)
     EXPECT_FALSE (sameImage (a, at (10.0f, 0.12f)));
 }
 
+// Records the images drawn through it.
+struct ImageLog final : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawImage (const juce::Image& image, const juce::AffineTransform& transform) override
+    {
+        sizes.push_back (image.getBounds());
+        juce::LowLevelGraphicsSoftwareRenderer::drawImage (image, transform);
+    }
+
+    std::vector<juce::Rectangle<int>> sizes;
+};
+
+// An area less than a sixth of a unit wide or high rounds to no pixel at three times
+// its size; it still prints, through an image at least one pixel each way. (The glyph
+// does not fit such an area, so nothing shows; what matters is that no empty image is made.)
 TEST (WornText, TinyAreaStillRenders)
 {
-    EXPECT_NO_FATAL_FAILURE (drawn ([] (juce::Graphics& g) {
-        wornText (g, "X", { 5.0f, 5.0f, 0.2f, 0.2f }, captionFont(), juce::Colours::white,
-                  juce::Justification::centred, 0.2f, false);
-    }));
+    const struct { juce::Rectangle<float> area; juce::Rectangle<int> print; } cases[] {
+        { { 5.0f, 5.0f, 0.1f, 0.1f }, { 1, 1 } },
+        { { 5.0f, 5.0f, 0.1f, 20.0f }, { 1, 60 } },
+        { { 5.0f, 5.0f, 30.0f, 0.1f }, { 90, 1 } },
+        { { 5.0f, 5.0f, 0.2f, 0.2f }, { 1, 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 60, 60, true);
+        ImageLog log (image);
+        {
+            juce::Graphics g (log);
+            wornText (g, "X", c.area, captionFont(), juce::Colours::white, juce::Justification::centred, 0.2f, false);
+        }
+        ASSERT_EQ (log.sizes.size(), 1u) << c.area.toString();
+        EXPECT_EQ (log.sizes.front(), c.print) << c.area.toString();
+    }
 }
 } // namespace

@@ -154,7 +154,35 @@ TEST (VUMeter, OvershootIsClampedAtBothEnds)
     EXPECT_FLOAT_EQ (lowest, -0.05f);
 }
 
-TEST (VUMeter, ZeroTimeStepOnlyRepaints)
+// The editor never passes more than 0.1 s, but nothing stops another caller.
+TEST (VUMeter, LongTimeStepsStayFiniteAndSettle)
+{
+    const float steps[] { 0.1f, 0.3f, 0.7f, 1.0f, 1.5f, 2.0f, 3.0f, 5.0f, 1.0e4f };
+
+    for (const auto dt : steps)
+    {
+        zt::VUMeter meter ("INPUT", "INPUT", false);
+        for (int i = 0; i < 20; ++i)
+        {
+            // Alternating between full scale and silence, then a steady 0 VU.
+            const auto level = i < 10 ? (i % 2 == 0 ? 100.0f : 0.0f) : 0.1259f;
+            meter.pushLevel (level, dt);
+            const auto needle = meter.needlePosition();
+            ASSERT_TRUE (std::isfinite (needle)) << "dt " << dt << " call " << i;
+            ASSERT_TRUE (std::isfinite (meter.needleVelocity())) << "dt " << dt << " call " << i;
+            EXPECT_GE (needle, -0.05f) << "dt " << dt;
+            EXPECT_LE (needle, 1.1f) << "dt " << dt;
+        }
+
+        // A step this long is long enough for the needle to come to rest at the level.
+        if (dt >= 0.7f)
+        {
+            EXPECT_NEAR (meter.needlePosition(), 0.6857f, 2.0e-3f) << "dt " << dt;
+        }
+    }
+}
+
+TEST (VUMeter, ZeroTimeStepChangesNothing)
 {
     zt::VUMeter meter ("INPUT", "INPUT", false);
     meter.setBounds (0, 0, 216, 148);
@@ -167,6 +195,64 @@ TEST (VUMeter, ZeroTimeStepOnlyRepaints)
     meter.pushLevel (1.0f, 0.0f);
     EXPECT_EQ (meter.needlePosition(), needle);
     EXPECT_EQ (meter.needleVelocity(), velocity);
+    EXPECT_EQ (*repaints, 0) << "the needle did not move";
+}
+
+// At 216 x 148 the needle tip travels 1.15 x 0.96 x 118 x 2 x 0.6457718 = 168.3 units
+// over the whole scale.
+constexpr float tipTravel = 168.3f;
+
+TEST (VUMeter, RepaintsOnlyWhenTheNeedleVisiblyMoves)
+{
+    zt::VUMeter meter ("INPUT", "INPUT", false);
+    meter.setBounds (0, 0, 216, 148);
+    auto* repaints = attachProbe (meter);
+    const auto dt = 1.0f / 30.0f;
+
+    // From silence to 0 VU: the swing repaints on every step; each repaint marks where the needle is drawn.
+    settle (meter, 0.0f);
+    *repaints = 0;
+    int stepsRepainted = 0;
+    float drawn = meter.needlePosition();
+    for (int i = 0; i < 90; ++i)
+    {
+        const auto before = *repaints;
+        meter.pushLevel (0.1259f, dt);
+        if (*repaints != before)
+        {
+            ++stepsRepainted;
+            drawn = meter.needlePosition();
+        }
+        if (i < 8)
+        {
+            EXPECT_EQ (*repaints, before + 1) << "step " << i << ": the needle swings by whole units";
+        }
+        EXPECT_LE (std::abs (meter.needlePosition() - drawn) * tipTravel, 0.25f) << "step " << i;
+    }
+    EXPECT_LT (stepsRepainted, 40);
+    EXPECT_LT (std::abs (meter.needlePosition() - drawn) * tipTravel, 0.03f) << "the needle is drawn where it rests";
+
+    // At rest, and in silence: nothing to repaint.
+    *repaints = 0;
+    for (int i = 0; i < 60; ++i)
+        meter.pushLevel (0.1259f, dt);
+    EXPECT_EQ (*repaints, 0);
+
+    settle (meter, 0.0f);
+    *repaints = 0;
+    for (int i = 0; i < 60; ++i)
+        meter.pushLevel (0.0f, dt);
+    EXPECT_EQ (*repaints, 0);
+
+    // A level change too small to show while it happens (0.17 units at the tip) is
+    // still drawn once the needle rests.
+    settle (meter, 0.1259f);
+    const auto from = meter.needlePosition();
+    *repaints = 0;
+    for (int i = 0; i < 60; ++i)
+        meter.pushLevel (0.12603f, dt);
+    ASSERT_GT ((meter.needlePosition() - from) * tipTravel, 0.1f);
+    ASSERT_LT ((meter.needlePosition() - from) * tipTravel, 0.25f);
     EXPECT_EQ (*repaints, 1);
 }
 
@@ -311,6 +397,29 @@ TEST_F (WidgetsTest, TooltipsNameTheParameter)
     zt::ToggleSwitch solo (state, "solo1");
     EXPECT_EQ (solo.getTooltip(), "Band 1 Solo");
     EXPECT_EQ (solo.getName(), "solo1");
+}
+
+// The tooltip window asks only the component under the pointer, which over the
+// face is the slider, not the knob.
+TEST_F (WidgetsTest, KnobTooltipShowsOverTheFaceAndTheCaption)
+{
+    juce::Component parent;
+    parent.setBounds (0, 0, 300, 300);
+    parent.setVisible (true);
+    zt::Knob knob (state, "drive3", "DRIVE", "big");
+    parent.addAndMakeVisible (knob);
+    knob.setBounds (52, 40, 128, 152);
+
+    const auto tipAt = [&] (juce::Point<int> p)
+    {
+        auto* c = parent.getComponentAt (p);
+        auto* client = dynamic_cast<juce::TooltipClient*> (c);
+        return client != nullptr ? client->getTooltip() : juce::String ("<no tooltip client>");
+    };
+
+    const juce::String expected ("Band 3 Drive  (double-click to reset)");
+    EXPECT_EQ (tipAt (knob.getBounds().getCentre()), expected) << "face";
+    EXPECT_EQ (tipAt (knob.getBounds().getCentre().withY (knob.getBottom() - 5)), expected) << "caption strip";
 }
 
 // Shows a knob through a stand-in window so that hovering works as on screen.
@@ -572,11 +681,24 @@ TEST_F (BandDisplayTest, DraggingStopsAtNeighboursAndRange)
         EXPECT_NEAR (get (zt::id::edges[c.edgeIndex]), expected, expected * 1.0e-4f) << c.what;
     }
 
-    // Neighbours already closer than the ratio allows: the upper limit wins.
-    set (zt::id::xover1, 1000.0f);
-    set (zt::id::xover3, 1050.0f);
-    drag (2, 0.0f);
-    EXPECT_NEAR (get (zt::id::xover2), 1050.0f / 1.06f, 0.05f);
+    // Neighbours already closer than the two ratios allow (set by the knobs): there is
+    // no place that keeps both distances, so the edge stays where it is, even on a
+    // one-unit drag that would otherwise throw it below its lower neighbour.
+    const struct { const char* what; std::function<float (float)> target; } squeezed[] {
+        { "far left", [] (float) { return 0.0f; } },
+        { "far right", [] (float) { return 600.0f; } },
+        { "one unit right", [] (float x) { return std::round (x) + 1.0f; } },
+    };
+
+    for (const auto& c : squeezed)
+    {
+        set (zt::id::xover1, 1000.0f);
+        set (zt::id::xover2, 1020.0f);
+        set (zt::id::xover3, 1050.0f);
+        const auto from = get (zt::id::xover2);
+        drag (2, c.target (display.freqToX (from)));
+        EXPECT_EQ (get (zt::id::xover2), from) << c.what;
+    }
 }
 
 TEST_F (BandDisplayTest, DraggingToTheAxisEndsSwitchesTheCutsOff)
@@ -633,6 +755,77 @@ TEST_F (BandDisplayTest, OneGesturePerDrag)
     }
     EXPECT_EQ (logs[2].begins, 1);
     EXPECT_EQ (logs[3].changes, 0);
+}
+
+TEST_F (WidgetsTest, BandDisplayClosedDuringADragEndsTheGesture)
+{
+    GestureLog log;
+    auto* xover1 = state.getParameter (zt::id::xover1);
+    xover1->addListener (&log);
+
+    {
+        zt::BandDisplay display (state);
+        display.setBounds (30, 128, 590, 156);
+        paintOnly (display);
+        const auto x = std::round (display.freqToX (display.edge (1)));
+        display.mouseDown (mouseAt (display, x, 60.0f));
+        display.mouseDrag (mouseAt (display, x + 10.0f, 60.0f));
+        ASSERT_EQ (log.begins, 1);
+        EXPECT_EQ (log.ends, 0);
+    }
+
+    EXPECT_EQ (log.begins, 1);
+    EXPECT_EQ (log.ends, 1) << "the host must not be left with an open gesture";
+    xover1->removeListener (&log);
+}
+
+// The panel calls refresh() 30 times a second; an idle screen must not repaint.
+TEST_F (BandDisplayTest, RefreshRepaintsOnlyForChangesHoverAndDrag)
+{
+    auto* repaints = attachProbe (display);
+    layOut();
+
+    display.refresh();
+    display.refresh();
+    EXPECT_EQ (*repaints, 0) << "nothing changed since the last paint";
+
+    for (const auto* paramID : { "drive3", "bmix1", "mute4", "solo2", "shape3", "input", "lowCut", "xover2", "highCut" })
+    {
+        auto* p = state.getParameter (paramID);
+        p->setValueNotifyingHost (p->getValue() > 0.5f ? 0.1f : 0.9f);
+        *repaints = 0;
+        display.refresh();
+        EXPECT_EQ (*repaints, 1) << paramID;
+        layOut();
+        *repaints = 0;
+        display.refresh();
+        EXPECT_EQ (*repaints, 0) << paramID << " after the repaint";
+    }
+
+    // Parameters the screen does not show change nothing.
+    set (zt::id::output, -6.0f);
+    set (zt::id::mix, 40.0f);
+    display.refresh();
+    EXPECT_EQ (*repaints, 0);
+
+    const auto x1 = std::round (display.freqToX (display.edge (1)));
+    display.mouseMove (mouseAt (display, x1, 60.0f));
+    layOut();
+    *repaints = 0;
+    display.refresh();
+    EXPECT_EQ (*repaints, 1) << "hovering";
+
+    display.mouseDown (mouseAt (display, x1, 60.0f));
+    layOut();
+    *repaints = 0;
+    display.refresh();
+    EXPECT_EQ (*repaints, 1) << "dragging";
+    display.mouseUp (mouseAt (display, x1, 60.0f));
+    display.mouseExit (mouseAt (display, x1, 60.0f));
+    layOut();
+    *repaints = 0;
+    display.refresh();
+    EXPECT_EQ (*repaints, 0) << "after the drag";
 }
 
 TEST_F (BandDisplayTest, HoverHighlightsAnEdgeAndShowsItsTag)

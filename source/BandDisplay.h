@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Common.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace zt
+{
+/** The green screen showing the five frequency edges and the four bands between
+    them; the edges are dragged sideways to set their frequencies. */
+class BandDisplay : public juce::Component
+{
+public:
+    explicit BandDisplay (juce::AudioProcessorValueTreeState& state);
+    ~BandDisplay() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    /** For the panel's animation step, instead of repaint(): repaints only when a
+        parameter the screen shows changed since its last paint, or while an edge is
+        hovered or dragged. */
+    void refresh();
+
+    float freqToX (float hz) const;
+    float xToFreq (float x) const;
+    /** Current frequency of edge i (0 low cut, 1...3 crossovers, 4 high cut), in Hz. */
+    float edge (int i) const;
+    /** The edge whose line is nearest to x and closer than 9 units, or -1. */
+    int edgeAt (float x) const;
+
+    int getHoverIndex() const noexcept { return hoverIndex; }
+    int getDragIndex() const noexcept { return dragIndex; }
+    /** The plot area laid out by the last paint. */
+    juce::Rectangle<float> getPlot() const noexcept { return plot; }
+
+    static constexpr float hitTolerance = 9.0f;
+    static constexpr float neighbourRatio = 1.06f;
+
+private:
+    static constexpr int numEdges = 5;
+    enum BandField { driveField, mixField, muteField, soloField, shapeField, numBandFields };
+    // Slots of the shown values: the edges, the input gain, then each band's fields.
+    static constexpr int edgeSlot = 0;
+    static constexpr int inputSlot = numEdges;
+    static constexpr int bandSlot (int band, int field) noexcept { return inputSlot + 1 + band * numBandFields + field; }
+    static constexpr int numShownValues = inputSlot + 1 + numBands * numBandFields;
+
+    float shown (int slot) const;
+
+    juce::AudioProcessorValueTreeState& state;
+    int dragIndex = -1;
+    int hoverIndex = -1;
+    juce::Rectangle<float> plot;
+
+    std::array<juce::RangedAudioParameter*, numEdges> edgeParameters {};
+    std::array<std::atomic<float>*, numShownValues> shownValues {};
+    std::array<float, numShownValues> paintedValues {};
+    bool paintedOnce = false;
+};
+} // namespace zt

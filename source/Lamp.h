@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zt
+{
+/** Indicator light behind a metal bezel. */
+class Lamp : public juce::Component
+{
+public:
+    explicit Lamp (juce::Colour colour);
+    ~Lamp() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** Repaints only when the state actually changes: the panel calls this 30 times a second. */
+    void setOn (bool lit);
+    bool isOn() const noexcept { return on; }
+
+private:
+    juce::Colour colour;
+    bool on = false;
+};
+} // namespace zt

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zt
+{
+/** Needle level meter with a damped spring movement. */
+class VUMeter : public juce::Component
+{
+public:
+    VUMeter (juce::String seedName, juce::String label, bool cracked);
+    ~VUMeter() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** level: linear RMS amplitude (0.1259, i.e. -18 dBFS, reads 0 VU); dt: seconds
+        since the last call, any length. Repaints only when the needle moved visibly. */
+    void pushLevel (float level, float dt);
+
+    /** Scale position: 0 is -20 VU, 1 is +3 VU. */
+    float needlePosition() const noexcept { return needle; }
+    float needleVelocity() const noexcept { return velocity; }
+
+    /** Scale position of a VU value; linear in amplitude. */
+    static float positionOf (float vu) noexcept;
+    /** Needle angle of a scale position, radians clockwise from straight up. */
+    static float angleOf (float position) noexcept;
+
+private:
+    /** How far the needle tip moves, in units, over the whole scale at the current size. */
+    float needleTravel() const noexcept;
+
+    float needle = 0.0f;
+    float velocity = 0.0f;
+    float drawnNeedle = 0.0f; // where the needle was last painted or asked to be
+    juce::String seedName;
+    juce::String label;
+    bool cracked = false;
+};
+} // namespace zt
