@@ -401,7 +401,7 @@ void FacePanel::tick (float dt)
         nixie.setValue (program);
     }
 
-    bandDisplay.repaint();
+    bandDisplay.refresh();
 }
 } // namespace zt
 
@@ -425,6 +425,9 @@ ZT4Editor::~ZT4Editor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
+    // Releasing the last substitution tells every window that the default look-and-feel changed;
+    // that must happen while this editor and its panel are still whole.
+    lookAndFeel.releaseFontSubstitution();
 }
 
 void ZT4Editor::paint (juce::Graphics& g)

@@ -377,6 +377,77 @@ TEST (EditorWindow, ResizesBetween70And150PercentAtTheDesignAspectRatio)
     }
 }
 
+TEST (EditorWindow, ReleasesTheFontSubstitutionWhileStillWhole)
+{
+    // Counts the notifications that the substituting default has gone, received while its panel still held it.
+    struct Probe final : juce::Component
+    {
+        const juce::LookAndFeel* substituting = nullptr;
+        int restoredInsidePanel = 0;
+        void lookAndFeelChanged() override
+        {
+            if (&getLookAndFeel() != substituting && getParentComponent() != nullptr)
+                ++restoredInsidePanel;
+        }
+    };
+
+    ZT4Processor processor;
+    Probe probe;
+    {
+        zt::HeadlessWindow window;
+        auto editor = std::make_unique<ZT4Editor> (processor);
+        window.setBounds (editor->getBounds());
+        window.addAndMakeVisible (*editor);
+        window.show();
+        editor->getPanel().addChildComponent (probe);
+
+        probe.substituting = &juce::LookAndFeel::getDefaultLookAndFeel();
+        editor.reset();
+        EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), probe.substituting) << "the last editor restores the default";
+    }
+    EXPECT_EQ (probe.restoredInsidePanel, 1) << "the change must reach the panel before it is destroyed";
+    EXPECT_EQ (probe.getParentComponent(), nullptr);
+}
+
+TEST (EditorWindow, ASilentPanelRepaintsNothing)
+{
+    auto processor = zt::test::makeProcessor();
+    ZT4Editor editor (*processor);
+    editor.stopTimer();
+    zt::HeadlessWindow window;
+    window.setBounds (editor.getBounds());
+    window.addAndMakeVisible (editor);
+    window.show();
+
+    // One frame as a native window shows it: the step, then painting what it marked dirty.
+    auto& panel = editor.getPanel();
+    auto& dirty = window.peer()->dirty;
+    juce::Image screen (juce::Image::ARGB, 1120, 760, true);
+    const auto frame = [&]
+    {
+        panel.tick (1.0f / 30.0f);
+        const auto marked = dirty;
+        if (! dirty.isEmpty())
+        {
+            juce::Graphics g (screen);
+            g.reduceClipRegion (dirty);
+            window.paintEntireComponent (g, true);
+            dirty.clear();
+        }
+        return marked;
+    };
+
+    for (int i = 0; i < 90; ++i)
+        frame();
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE (frame().isEmpty()) << i;
+
+    // A level moves the meter and repaints it, and only it.
+    processor->levelIn.store (0.2f);
+    EXPECT_EQ (frame().getBounds(), panel.inMeter.getBounds());
+    window.removeChildComponent (&editor);
+}
+
 // ---------------------------------------------------------------- background
 
 TEST (EditorBackground, RenderedOncePerProcessAcrossEditorsAndInstances)
