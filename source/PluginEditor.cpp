@@ -26,6 +26,9 @@ namespace
         g.drawLine (r.getRight() - 0.5f, r.getY(), r.getRight() - 0.5f, r.getBottom(), 1.2f);
     }
 
+    // The surface is drawn with the opacity of the current colour, the shadow's translucent black
+    // filled just before: the frame and the shadow show through and darken the paint, the look the
+    // panel's palette was chosen with.
     void drawSurface (juce::Graphics& g, juce::Rectangle<float> r, float scale, const tex::PanelSpec& spec)
     {
         g.drawImage (tex::batteredPanel ((int) r.getWidth(), (int) r.getHeight(), scale, spec), r,
