@@ -120,12 +120,15 @@ TEST (BadInput, OverflowInsideTheEffectIsRecovered)
 }
 
 // Every parameter jumps between its extremes every block. The output must stay finite and within
-// what the gains allow. For input within +-1 a band carries at most about 1.6 (the filters' and
-// the oversampler's overshoot) and every curve stays within 1.51 (the tube curve's negative limit),
-// so a band's share of the wet sum is at most 1.6 x 7.94 (+18 dB level); four bands give 50.8. The
-// DC blocker may swing up to twice that after a jump of the wet sum from one extreme to the other
-// (its impulse response has an absolute sum of 2), and the output gain adds 3.98 (+12 dB): 404.
-// The master mix blends that with the dry sum (an all-pass copy of the input), so 404 bounds the output.
+// what the curves and gains allow. A band's share of the wet sum blends the curve's output with the
+// clean band, so it is at most max(1.51, band peak) x 7.94 (+18 dB level): every curve stays within
+// 1.51 (the tube curve's negative limit), and a band of input within +-1, after the up-sampling and
+// the split, is given 1.6 for the filters' overshoot. Four bands give 50.8. The DC blocker may swing
+// up to twice that when the wet sum jumps from one extreme to the other (its impulse response has an
+// absolute sum of 2), and the output gain adds 3.98 (+12 dB): 404. The master mix blends that with
+// the dry sum, an all-pass copy of the input, so 404 bounds the output. (Without the DC blocker's
+// swing and the tube curve's excess the figure would be 4 x 7.94 x 3.98 = 126; the loudest peak
+// this test sees is about 95.)
 TEST (ExtremeAutomation, OutputStaysFiniteAndBounded)
 {
     constexpr float bound = 4.0f * 1.6f * 7.943f * 2.0f * 3.981f;
@@ -163,8 +166,11 @@ TEST (ExtremeAutomation, OutputStaysFiniteAndBounded)
 
 // After a loud passage the filters and the DC blocker decay towards zero through the range of
 // denormal numbers, where arithmetic on many processors is many times slower. Silence after a
-// loud passage must cost no more than silence from rest. The two processors take turns block by
-// block, so both see the same machine load; each window compares the fastest of its blocks.
+// loud passage must cost no more than twice silence from rest. The two processors take turns block
+// by block, so both see the same machine load; each window compares the fastest of its blocks.
+// How much denormals cost depends on the processor (some AMD parts slow down by less than half),
+// so the test also requires what flushing them to zero guarantees on any machine: the decaying
+// output never holds a denormal number.
 TEST (Denormals, SilenceAfterLoudInputCostsNoMoreThanSilenceFromRest)
 {
     constexpr double rate = 48000.0;
@@ -188,6 +194,7 @@ TEST (Denormals, SilenceAfterLoudInputCostsNoMoreThanSilenceFromRest)
     std::vector<double> times[2];
     juce::AudioBuffer<float> silence (2, blockSize);
     juce::MidiBuffer midi;
+    int denormalOutputs = 0;
     using Clock = std::chrono::steady_clock;
     for (int block = 0; block < numBlocks; ++block)
         for (int k = 0; k < 2; ++k)
@@ -196,6 +203,9 @@ TEST (Denormals, SilenceAfterLoudInputCostsNoMoreThanSilenceFromRest)
             const auto start = Clock::now();
             (k == 0 ? loud : rest)->processBlock (silence, midi);
             times[k].push_back (std::chrono::duration<double> (Clock::now() - start).count());
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    denormalOutputs += std::fpclassify (silence.getSample (ch, i)) == FP_SUBNORMAL ? 1 : 0;
         }
 
     double worstRatio = 0.0;
@@ -208,4 +218,5 @@ TEST (Denormals, SilenceAfterLoudInputCostsNoMoreThanSilenceFromRest)
     }
     RecordProperty ("worstRatio", juce::String (worstRatio).toStdString());
     EXPECT_LE (worstRatio, 2.0);
+    EXPECT_EQ (denormalOutputs, 0);
 }
