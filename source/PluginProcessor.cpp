@@ -225,8 +225,8 @@ void ZT4Processor::setSmootherTargets() noexcept
 
 namespace
 {
-// Integer operations only, which the compiler vectorises: the check costs a small fraction of a
-// percent of a block's processing.
+// Integer operations only, which the compiler vectorises: one pass over the host block, against
+// the effect's many operations per oversampled sample.
 bool anyNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     juce::uint32 found = 0;
