@@ -128,8 +128,6 @@ public:
         }
     }
 
-    int getLatency() const noexcept { return latency; }
-
 private:
     std::vector<float> history[maxChannels];
     std::vector<float> delayed[maxChannels];
