@@ -167,6 +167,8 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
     std::fill (std::begin (dcY1), std::end (dcY1), 0.0f);
 
     updateFilters();
+
+    bypass.prepare (getLatencySamples(), maxBlock, juce::roundToInt (sampleRate * bypassCrossfadeSeconds));
 }
 
 void ZT4Processor::releaseResources() {}
@@ -223,7 +225,111 @@ void ZT4Processor::setSmootherTargets() noexcept
     masterMix.setTargetValue (params.mix->load() * 0.01f);
 }
 
+namespace
+{
+// Integer operations only, which the compiler vectorises: one pass over the host block, against
+// the effect's many operations per oversampled sample.
+bool anyNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    juce::uint32 found = 0;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            juce::uint32 bits;
+            std::memcpy (&bits, data + i, sizeof (bits));
+            found |= (juce::uint32) ((bits & 0x7f800000u) == 0x7f800000u);
+        }
+    }
+    return found != 0;
+}
+
+void silenceNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    if (! anyNonFinite (buffer, numChannels, numSamples))
+        return;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (data[i]))
+                data[i] = 0.0f;
+    }
+}
+} // namespace
+
 void ZT4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processHostBlock (buffer, false);
+}
+
+void ZT4Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processHostBlock (buffer, true);
+}
+
+void ZT4Processor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    const int totalChannels = std::min (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0 || totalChannels == 0 || oversampler == nullptr)
+        return;
+
+    const int channels = std::min ({ totalChannels, 2, preparedChannels, buffer.getNumChannels() });
+    juce::ScopedNoDenormals noDenormals;
+
+    // One NaN or infinity from the host would stay in the recursive filters and the DC blocker for
+    // good. Such a sample counts as silence; finite blocks pass the check unchanged.
+    silenceNonFinite (buffer, channels, numSamples);
+
+    if (! bypass.isActive (bypassed))
+    {
+        bypass.remember (buffer.getArrayOfReadPointers(), channels, numSamples);
+        processEffect (buffer);
+        guardOutput (buffer, channels, numSamples);
+        return;
+    }
+
+    // The effect keeps running behind the bypass, so that it comes back in step with the input and
+    // without a start-up transient. The delayed input has room for a prepared block at a time.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int length = std::min (preparedBlockSize, numSamples - start);
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), channels, start, length);
+        bypass.takeDelayedInput (part.getArrayOfReadPointers(), channels, length);
+        processEffect (part);
+        guardOutput (part, channels, length);
+        bypass.blend (part.getArrayOfWritePointers(), channels, length, bypassed);
+    }
+}
+
+void ZT4Processor::guardOutput (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
+{
+    if (! anyNonFinite (buffer, channels, numSamples))
+        return;
+
+    // Finite input can still overflow inside the effect when it comes close to the float limit. The
+    // block is lost, but the next one starts from clean state instead of staying NaN for good.
+    resetSignalState();
+    for (int ch = 0; ch < channels; ++ch)
+        buffer.clear (ch, 0, numSamples);
+    if (! std::isfinite (levelOut.load()))
+        levelOut.store (0.0f);
+}
+
+void ZT4Processor::resetSignalState() noexcept
+{
+    oversampler->reset();
+    for (auto* filter : { &split1, &split2, &split3, &comp1a, &comp1b, &comp2, &lowCutFilter, &highCutBand, &highCutWet })
+        filter->reset();
+    std::fill (std::begin (dcX1), std::end (dcX1), 0.0f);
+    std::fill (std::begin (dcY1), std::end (dcY1), 0.0f);
+}
+
+void ZT4Processor::processEffect (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -566,6 +672,19 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
     const auto tree = juce::ValueTree::fromXml (*xml);
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));
     apvts.replaceState (tree);
+
+    // The framework sets only parameters whose stored value differs from the current one in the
+    // parameter's own unit. A switch that a host left at a normalised 0.3 reads "off" like the stored
+    // state, so it would keep its 0.3; every parameter is therefore brought to the stored value.
+    for (auto* each : getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
+        if (parameter == nullptr)
+            continue;
+        const float stored = parameter->convertTo0to1 (apvts.getRawParameterValue (parameter->paramID)->load());
+        if (! juce::approximatelyEqual (parameter->getValue(), stored))
+            parameter->setValueNotifyingHost (stored);
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

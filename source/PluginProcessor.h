@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common.h"
+#include "LatencyBypass.h"
 #include "LinkwitzRiley.h"
 #include "Params.h"
 
@@ -126,6 +127,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    /** Called by the plug-in wrapper instead of processBlock while the host's bypass is on. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -198,6 +202,12 @@ private:
         const float* masterMix;
     };
 
+    // The host-facing layer around the effect: bad samples, the output guard and the bypass.
+    void processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void processEffect (juce::AudioBuffer<float>& buffer);
+    void guardOutput (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept;
+    void resetSignalState() noexcept;
+
     void setSmootherTargets() noexcept;
     Ramps advanceSmoothers (size_t numSamples) noexcept;
     // Runs the band split, curves, wet filtering and mix over every processed channel. T is float for
@@ -240,6 +250,9 @@ private:
     alignas (16) float wetBuffer[2][rampLength] {};
     int smoothingSteps = 0;
     int preparedChannels = 0;
+
+    zt::LatencyBypass bypass;
+    static constexpr double bypassCrossfadeSeconds = 0.01;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZT4Processor)
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 using namespace zt::test;
@@ -161,6 +162,22 @@ TEST (Processing, AudioThreadNeverAllocates)
     processor->processBlock (big, midi);
     countAllocations = false;
 
+    // Bypass on and off, crossfades included, in blocks of every size; and a host's bad samples.
+    for (int block = 0; block < 120; ++block)
+    {
+        const bool bypassed = (block / 20) % 2 == 0;
+        const int n = block % 4 == 0 ? 2000 : (block % 4 == 1 ? 1 : 300);
+        auto part = sine (220.0f, 0.5f, n);
+        if (block == 50)
+            part.setSample (0, n / 2, std::numeric_limits<float>::quiet_NaN());
+        countAllocations = true;
+        if (bypassed)
+            processor->processBlockBypassed (part, midi);
+        else
+            processor->processBlock (part, midi);
+        countAllocations = false;
+    }
+
     EXPECT_EQ (allocationCount.load(), 0);
 }
 
@@ -210,4 +227,115 @@ TEST (Processing, MonoLayoutProcessesOneChannel)
     auto processor = makeProcessor (48000.0, 256, 1);
     auto output = render (*processor, sine (500.0f, 0.5f, 4096, 48000.0, 1), 256);
     EXPECT_GT (rms (output, 0, 2048, 2048), 0.2);
+}
+
+namespace
+{
+// Two tones at once, on each channel in another phase: a signal whose own steps are small and known.
+juce::AudioBuffer<float> twoTones (int channels, int numSamples)
+{
+    return makeSignal (channels, numSamples, [] (int ch, int i) {
+        const double t = i / 48000.0;
+        return (float) (0.45 * std::sin (juce::MathConstants<double>::twoPi * 330.0 * t + ch)
+                        + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 1250.0 * t));
+    });
+}
+
+/** Renders in host blocks of the given size; bypassed(start) says for each block whether the host's bypass is on. */
+juce::AudioBuffer<float> renderWithBypass (ZT4Processor& processor, const juce::AudioBuffer<float>& input, int blockSize,
+                                           const std::function<bool (int start)>& bypassed)
+{
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+        if (bypassed (start))
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+    }
+    return output;
+}
+
+float largestStep (const juce::AudioBuffer<float>& buffer, int channel, int start, int end)
+{
+    float largest = 0.0f;
+    for (int i = start + 1; i < end; ++i)
+        largest = std::max (largest, std::abs (buffer.getSample (channel, i) - buffer.getSample (channel, i - 1)));
+    return largest;
+}
+} // namespace
+
+// A host with delay compensation shifts the track by the reported latency also while the plug-in is
+// bypassed, so the bypassed output must be the input delayed by exactly that latency.
+TEST (Bypass, OutputIsTheInputDelayedByTheLatency)
+{
+    struct Case
+    {
+        int channels, blockSize;
+    };
+    for (const auto& c : { Case { 2, 512 }, Case { 2, 1 }, Case { 2, 97 }, Case { 2, 2000 }, Case { 1, 512 }, Case { 1, 61 } })
+    {
+        auto processor = makeProcessor (48000.0, 512, c.channels);
+        processor->setCurrentProgram (1);
+        const int latency = processor->getLatencySamples();
+        const auto input = twoTones (c.channels, 9000);
+        const auto output = renderWithBypass (*processor, input, c.blockSize, [] (int) { return true; });
+
+        bool exact = true;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                exact = exact && output.getSample (ch, i) == (i < latency ? 0.0f : input.getSample (ch, i - latency));
+        EXPECT_TRUE (exact) << c.channels << " channels, blocks of " << c.blockSize;
+    }
+}
+
+TEST (Bypass, SwitchingCrossfadesAndTheEffectReturnsInStep)
+{
+    constexpr int blockSize = 256, length = 48000, on = 47 * blockSize, off = 118 * blockSize;
+    const auto input = twoTones (2, length);
+
+    auto makeDistorting = [] {
+        auto processor = makeProcessor (48000.0, blockSize);
+        processor->setCurrentProgram (12);
+        return processor;
+    };
+    auto plain = makeDistorting();
+    const auto reference = render (*plain, input, blockSize);
+    auto switched = makeDistorting();
+    const auto output = renderWithBypass (*switched, input, blockSize, [] (int start) { return start >= on && start < off; });
+
+    const int latency = switched->getLatencySamples();
+    const int fade = 480; // 10 ms
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE (ch);
+        // Fully bypassed: the delayed input to the bit.
+        bool delayedInput = true;
+        for (int i = on + fade; i < off; ++i)
+            delayedInput = delayedInput && output.getSample (ch, i) == input.getSample (ch, i - latency);
+        EXPECT_TRUE (delayedInput);
+
+        // The effect ran on behind the bypass, so once the fade back is over the output is exactly what
+        // it would have been without the bypass.
+        int firstDifference = -1;
+        for (int i = 0; i < length && firstDifference < 0; ++i)
+            if ((i < on || i >= off + fade) && output.getSample (ch, i) != reference.getSample (ch, i))
+                firstDifference = i;
+        EXPECT_EQ (firstDifference, -1);
+
+        // No step at either switch larger than the steps the two signals take on their own.
+        for (int at : { on, off })
+        {
+            float ownStep = 0.0f;
+            for (int i = at - 64; i < at + fade + 64; ++i)
+            {
+                ownStep = std::max (ownStep, std::abs (reference.getSample (ch, i + 1) - reference.getSample (ch, i)));
+                ownStep = std::max (ownStep, std::abs (input.getSample (ch, i + 1 - latency) - input.getSample (ch, i - latency)));
+            }
+            EXPECT_LE (largestStep (output, ch, at - 64, at + fade + 64), ownStep) << "switch at " << at;
+        }
+    }
 }

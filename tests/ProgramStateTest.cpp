@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <map>
+
 using namespace zt::test;
 
 namespace
@@ -252,4 +254,45 @@ TEST (State, EditedProgramRestoresEditsWithItsIndex)
     EXPECT_EQ (restored.getCurrentProgram(), 14);
     EXPECT_NEAR (getParam (restored, "level2"), -9.0f, 1e-4f);
     EXPECT_NEAR (getParam (restored, "drive2"), 20.0f, 1e-4f);
+}
+
+// A conformance check of hosts: set every parameter to some normalised value, then restore the state
+// saved before. A switch left at 0.3 reads "off" like the stored state, and one at 0.71 reads "on",
+// so the framework saw nothing to change; the restore must still put back the exact stored value.
+TEST (State, RestorePutsBackEveryNormalisedValue)
+{
+    ZT4Processor processor;
+    processor.setCurrentProgram (8);
+    setParam (processor, "solo2", 1.0f);
+    setParam (processor, "mute4", 1.0f);
+    setParam (processor, "shape3", 2.0f);
+    setParam (processor, "xover2", 1234.5f);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    std::map<juce::String, float> stored;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    for (auto* child : xml->getChildIterator())
+        stored[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
+    ASSERT_EQ (stored.size(), 32u);
+
+    for (float scrambled : { 0.3f, 0.71f })
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (scrambled);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        for (auto* each : processor.getParameters())
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
+            SCOPED_TRACE (parameter->paramID + " scrambled to " + juce::String (scrambled));
+            const float expected = parameter->convertTo0to1 (stored.at (parameter->paramID));
+            if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+                EXPECT_EQ (parameter->getValue(), expected);
+            else
+                EXPECT_NEAR (parameter->getValue(), expected, 1e-6f);
+        }
+    }
+    EXPECT_EQ (processor.getCurrentProgram(), 8);
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -57,6 +60,56 @@ protected:
             if (parameter->getName (64) == name)
                 return parameter;
         return nullptr;
+    }
+
+    /** Releases and prepares again, so the effect starts from clean state, with the given layout. */
+    static void prepare (juce::AudioPluginInstance& instance, int channels, int blockSize)
+    {
+        instance.releaseResources();
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        EXPECT_TRUE (instance.setBusesLayout (layout));
+        instance.prepareToPlay (48000.0, blockSize);
+        letTheHostCatchUp();
+    }
+
+    static juce::AudioBuffer<float> signal (int channels, int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (channels, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.setSample (ch, i, (float) (0.45 * std::sin (0.043 * i) + 0.2 * std::sin (0.161 * i)));
+        return buffer;
+    }
+
+    /** Plays the input in host blocks of the given size; bypassed(start) says when the host's bypass is on. */
+    static juce::AudioBuffer<float> play (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                          int blockSize, const std::function<bool (int)>& bypassed = {})
+    {
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, output.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+            if (bypassed && bypassed (start))
+                instance.processBlockBypassed (block, midi);
+            else
+                instance.processBlock (block, midi);
+            midi.clear();
+        }
+        return output;
+    }
+
+    static bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (a.getSample (ch, i) != b.getSample (ch, i))
+                    return false;
+        return true;
     }
 
     static inline juce::PluginDescription description;
@@ -159,4 +212,156 @@ TEST_F (Vst3Host, StateRoundTrip)
     for (auto* parameter : other->getParameters())
         if (parameter->getName (64) == "Band 2 Level")
             EXPECT_NEAR (parameter->getValue(), 0.25f, 1e-6f);
+}
+
+// A host switches bypass on and off while playing. With delay compensation it shifts the track by
+// the reported latency either way, so the bypassed output must be the input delayed by exactly that.
+TEST_F (Vst3Host, BypassDuringPlaybackStaysInTime)
+{
+    // A copy through the state may move the last bit of a frequency; the reference selects the same program.
+    plugin->setCurrentProgram (12);
+    auto reference = createInstance();
+    ASSERT_NE (reference, nullptr);
+    reference->setCurrentProgram (12);
+    letTheHostCatchUp();
+    constexpr int blockSize = 256, on = 40 * blockSize, off = 100 * blockSize, fade = 480;
+    prepare (*plugin, 2, blockSize);
+    prepare (*reference, 2, blockSize);
+    const int latency = plugin->getLatencySamples();
+    EXPECT_GT (latency, 0);
+
+    const auto input = signal (2, 150 * blockSize);
+    const auto output = play (*plugin, input, blockSize, [] (int start) { return start >= on && start < off; });
+    const auto unbypassed = play (*reference, input, blockSize);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        bool delayedInput = true, inStep = true;
+        for (int i = on + fade; i < off; ++i)
+            delayedInput = delayedInput && output.getSample (ch, i) == input.getSample (ch, i - latency);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            if (i < on || i >= off + fade)
+                inStep = inStep && output.getSample (ch, i) == unbypassed.getSample (ch, i);
+        EXPECT_TRUE (delayedInput) << "channel " << ch;
+        EXPECT_TRUE (inStep) << "channel " << ch;
+    }
+}
+
+TEST_F (Vst3Host, ProgramsChangeWhileAudioRunsOnAnotherThread)
+{
+    prepare (*plugin, 2, 512);
+    std::atomic<bool> stop { false }, finite { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        auto buffer = signal (2, 512);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            auto block = buffer;
+            plugin->processBlock (block, midi);
+            midi.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    if (! std::isfinite (block.getSample (ch, i)))
+                        finite = false;
+            ++blocks;
+        }
+    });
+
+    for (int round = 0; round < 2; ++round)
+        for (int program = 0; program < 17; ++program)
+        {
+            plugin->setCurrentProgram ((program * 5 + round) % 17);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (15);
+        }
+    plugin->setCurrentProgram (7);
+    letTheHostCatchUp();
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
+    EXPECT_GT (blocks.load(), 17);
+    EXPECT_EQ (plugin->getCurrentProgram(), 7);
+    auto other = copyThroughState();
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (other->getCurrentProgram(), 7);
+    std::map<juce::String, juce::String> texts;
+    for (auto* parameter : other->getParameters())
+        texts[parameter->getName (64)] = parameter->getCurrentValueAsText();
+    EXPECT_EQ (texts["Band 1 Drive"], "+10.3 dB");
+    EXPECT_EQ (texts["Band 4 Shape"], "Transistor");
+    EXPECT_EQ (texts["High Cut"], "6.84 kHz");
+}
+
+// The state a host saves in the middle of playing holds everything that makes the sound: a second
+// instance restored from it plays the same input to the same bits.
+TEST_F (Vst3Host, StateSavedMidPlaybackPlaysTheSameInAnotherInstance)
+{
+    plugin->setCurrentProgram (4);
+    letTheHostCatchUp();
+    prepare (*plugin, 2, 512);
+    const auto input = signal (2, 48000);
+    play (*plugin, input, 512);
+    parameterNamed ("Band 2 Solo")->setValueNotifyingHost (1.0f);
+    parameterNamed ("Mix")->setValueNotifyingHost (0.6f);
+    parameterNamed ("Band 3 Shape")->setValueNotifyingHost (1.0f);
+    play (*plugin, input, 512);
+    letTheHostCatchUp();
+
+    auto other = copyThroughState();
+    ASSERT_NE (other, nullptr);
+    prepare (*plugin, 2, 512);
+    prepare (*other, 2, 512);
+    const auto first = play (*plugin, input, 512);
+    const auto second = play (*other, input, 512);
+    EXPECT_TRUE (identical (first, second, 2));
+    EXPECT_GT (first.getRMSLevel (0, 0, 48000), 0.01f);
+}
+
+// Some hosts send empty blocks to pass parameter changes, others single samples while they loop or
+// scrub; neither may change what the effect plays.
+TEST_F (Vst3Host, BlocksOfZeroAndOneSampleChangeNothing)
+{
+    plugin->setCurrentProgram (1);
+    auto reference = createInstance();
+    ASSERT_NE (reference, nullptr);
+    reference->setCurrentProgram (1);
+    letTheHostCatchUp();
+    prepare (*plugin, 2, 512);
+    prepare (*reference, 2, 512);
+
+    const auto input = signal (2, 6000);
+    auto output = input;
+    juce::MidiBuffer midi;
+    for (int i = 0; i < output.getNumSamples(); ++i)
+    {
+        juce::AudioBuffer<float> empty (output.getArrayOfWritePointers(), 2, i, 0);
+        plugin->processBlock (empty, midi);
+        juce::AudioBuffer<float> one (output.getArrayOfWritePointers(), 2, i, 1);
+        plugin->processBlock (one, midi);
+    }
+    EXPECT_TRUE (identical (output, play (*reference, input, 512), 2));
+}
+
+// A host may move the plug-in from a stereo to a mono track and back, preparing it again each time.
+TEST_F (Vst3Host, LayoutChangesBetweenPreparations)
+{
+    plugin->setCurrentProgram (9);
+    letTheHostCatchUp();
+    const auto stereoInput = signal (2, 24000), monoInput = signal (1, 24000);
+
+    prepare (*plugin, 2, 512);
+    const int latency = plugin->getLatencySamples();
+    const auto stereo = play (*plugin, stereoInput, 512);
+    prepare (*plugin, 1, 512);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 1);
+    EXPECT_EQ (plugin->getLatencySamples(), latency);
+    const auto mono = play (*plugin, monoInput, 512);
+    prepare (*plugin, 2, 512);
+    const auto stereoAgain = play (*plugin, stereoInput, 512);
+
+    // Both channels carry the same signal, so each is what the mono track plays.
+    EXPECT_TRUE (identical (mono, stereo, 1));
+    EXPECT_TRUE (identical (stereo, stereoAgain, 2));
+    EXPECT_GT (mono.getRMSLevel (0, 0, 24000), 0.01f);
 }
