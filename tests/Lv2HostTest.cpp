@@ -124,7 +124,12 @@ class Lv2Host : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // The framework's LV2 hosting also scans ~/.lv2, where an installed copy would carry the same URI.
+        // The framework's LV2 hosting also scans ~/.lv2 and the system's folders, and lilv keeps the
+        // first bundle it finds for a URI: an installed copy would be tested instead of the build's.
+        for (const auto* folder : { "/usr/lib/lv2", "/usr/local/lib/lv2", "/usr/lib64/lv2", "/usr/local/lib64/lv2" })
+            for (const auto& bundle : juce::File (folder).findChildFiles (juce::File::findDirectories, false, "*.lv2"))
+                ASSERT_FALSE (bundle.getChildFile ("manifest.ttl").loadFileAsString().contains ("<" ZT4_LV2_URI ">"))
+                    << bundle.getFullPathName() << " is installed and would hide the build's bundle; remove the package to test";
         home = std::make_unique<juce::TemporaryFile>();
         home->getFile().createDirectory();
         setenv ("HOME", home->getFile().getFullPathName().toRawUTF8(), 1);
