@@ -8,6 +8,7 @@
 #    (0 ... 4). Hosts that offer the labels would then set "Fold" as 1, which the plug-in reads as "Tape".
 #    The framework writes the points of a parameter with n steps as k / (n - 1), k = 0 ... n - 1, and
 #    the plug-in's switches and choices run from their minimum in steps of one, so point k is minimum + k.
+# A ui.ttl left from a build with an editor goes when the manifest no longer names it.
 set -euo pipefail
 ttl="$1"
 awk '
@@ -24,3 +25,5 @@ awk '
     END { exit failed }
 ' "$ttl" > "$ttl.tmp"
 mv "$ttl.tmp" "$ttl"
+bundle=$(dirname "$ttl")
+grep -q "<ui.ttl>" "$bundle/manifest.ttl" || rm -f "$bundle/ui.ttl"

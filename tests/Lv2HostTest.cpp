@@ -261,6 +261,36 @@ TEST_F (Lv2Host, ParametersMatchTheVst3)
     EXPECT_EQ (compared, 32);
 }
 
+// The editor is the LV2 plug-in's UI exactly when the VST3 has one, and opens in a host's window. The
+// window needs a display: ctest runs this test once more under a virtual one (Lv2EditorInAWindow).
+TEST_F (Lv2Host, EditorIsTheUi)
+{
+    juce::VST3PluginFormat vst3Format;
+    auto vst3 = instantiate (vst3Format, ZT4_VST3_BUNDLE);
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_EQ (plugin->hasEditor(), vst3->hasEditor());
+    if (! plugin->hasEditor())
+        GTEST_SKIP() << "the plug-in has no editor";
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    plugin->prepareToPlay (sampleRate, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        juce::DocumentWindow window ("host", juce::Colours::black, 0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_GE (editor->getWidth(), 100);
+        EXPECT_GE (editor->getHeight(), 100);
+        window.clearContentComponent();
+    }
+    editor = nullptr;
+    letTheHostCatchUp();
+}
+
 TEST_F (Lv2Host, PresetsAreTheFactoryPrograms)
 {
     ASSERT_EQ (programNames.size(), 17);
