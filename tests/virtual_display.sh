@@ -12,17 +12,29 @@ start_virtual_display() {
     display_dir=$(mktemp -d)
     display_pids=()
     trap 'stop_virtual_display' EXIT
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_dir/display" 2>"$display_dir/xvfb.log" &
-    display_pids+=($!)
-    for _ in $(seq 50); do
-        [ -s "$display_dir/display" ] && break
-        sleep 0.1
+    # Never display 0: the framework connects to ":0.0" when DISPLAY is unset, so every headless test
+    # running meanwhile would draw on this server and die with it.
+    local number started=0
+    for number in $(seq $((100 + $$ % 400)) $((140 + $$ % 400))); do
+        [ -e "/tmp/.X$number-lock" ] && continue
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp 2>"$display_dir/xvfb.log" &
+        display_pids+=($!)
+        for _ in $(seq 50); do
+            kill -0 "${display_pids[-1]}" 2>/dev/null || break # the number was taken meanwhile
+            if [ -S "/tmp/.X11-unix/X$number" ]; then
+                sleep 0.2
+                kill -0 "${display_pids[-1]}" 2>/dev/null && started=1
+                break
+            fi
+            sleep 0.1
+        done
+        [ $started -eq 1 ] && break
     done
-    if [ ! -s "$display_dir/display" ]; then
+    if [ $started -ne 1 ]; then
         echo "Xvfb did not start: $(cat "$display_dir/xvfb.log")"
         return 1
     fi
-    export DISPLAY=":$(cat "$display_dir/display")"
+    export DISPLAY=":$number"
     openbox >"$display_dir/openbox.log" 2>&1 &
     display_pids+=($!)
     sleep 1
