@@ -1,6 +1,10 @@
 # The plug-in. ZT4 itself is the static library holding all product code and the
-# JUCE modules; ZT4_VST3 wraps it as a module, and the tools, tests and benchmarks
-# link the same library (see zt4_use_product_library).
+# JUCE modules; ZT4_VST3 and ZT4_LV2 wrap it as plug-in modules, ZT4_Standalone as an
+# application, and the tools, tests and benchmarks link the same library (see
+# zt4_use_product_library).
+
+# The plug-in's permanent LV2 identity: hosts store it in their sessions, so it never changes.
+set(ZT4_LV2_URI "https://kestrow-audio.com/plugins/zt4-multiband-fuzz")
 
 juce_add_plugin(ZT4
     PRODUCT_NAME "ZT-4 Multiband Fuzz"
@@ -8,13 +12,14 @@ juce_add_plugin(ZT4
     VERSION 1.0.0
     PLUGIN_MANUFACTURER_CODE Ksrw
     PLUGIN_CODE Ztk7
-    FORMATS VST3
+    FORMATS VST3 LV2 Standalone
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST3_CATEGORIES Fx Distortion
+    LV2URI "${ZT4_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(ZT4 PRIVATE
@@ -39,7 +44,13 @@ target_compile_definitions(ZT4 PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_OGGVORBIS=1
-    JUCE_USE_FLAC=1)
+    JUCE_USE_FLAC=1
+    # The standalone application plays through ALSA and, when a server runs, JACK (loaded at run time).
+    JUCE_ALSA=1
+    JUCE_JACK=1
+    # Debian's JUCE names the plug-in after its product name before the generated LV2 header is read,
+    # which is no IRI at all, and lilv-based hosts then refuse the whole bundle.
+    JucePlugin_LV2URI="${ZT4_LV2_URI}")
 
 # Fused multiply-adds would make the output depend on the machine the plug-in runs on.
 target_compile_options(ZT4 PUBLIC -ffp-contract=off)
@@ -47,6 +58,7 @@ target_compile_options(ZT4 PUBLIC -ffp-contract=off)
 target_link_libraries(ZT4
     PRIVATE
         juce::juce_audio_processors
+        juce::juce_audio_utils
         juce::juce_audio_formats
         juce::juce_dsp
         juce::juce_gui_basics
@@ -62,3 +74,13 @@ function(zt4_use_product_library target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:ZT4,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:ZT4,COMPILE_DEFINITIONS>)
 endfunction()
+
+# The standalone application replaces only the framework's application object (for its start-up check
+# option); the window, the device settings and the processor are the framework's.
+target_sources(ZT4_Standalone PRIVATE source/StandaloneApp.cpp)
+target_compile_definitions(ZT4_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+
+# Runs after the framework's step that writes the LV2 description (see the script for why).
+add_custom_command(TARGET ZT4_LV2 POST_BUILD
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cmake/fix-lv2-description.sh" "$<TARGET_FILE_DIR:ZT4_LV2>/dsp.ttl"
+    VERBATIM)

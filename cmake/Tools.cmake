@@ -9,3 +9,6 @@ target_link_libraries(zt4-render PRIVATE zt4-demo)
 add_executable(zt4-gallery tools/GalleryMain.cpp tools/TextureGallery.cpp tools/WidgetGallery.cpp tools/EditorGallery.cpp)
 zt4_use_product_library(zt4-gallery)
 target_link_libraries(zt4-gallery PRIVATE zt4-demo)
+
+add_executable(zt4-icon tools/IconMain.cpp)
+zt4_use_product_library(zt4-icon)

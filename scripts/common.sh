@@ -10,6 +10,9 @@ PACKAGES=(
     juce-modules-source libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-roboto-unhinted fonts-jetbrains-mono fonts-liberation2 fonts-liberation fonts-dejavu-core fonts-dejavu-extra
+    # The standalone application's audio (ALSA, and JACK when a server runs); the Debian package;
+    # the LV2 checks with Debian's lilv tools and the standalone's start-up check on a virtual display.
+    libasound2-dev libjack-jackd2-dev dpkg-dev file desktop-file-utils lilv-utils xvfb openbox
 )
 
 install_dependencies() {
@@ -35,4 +38,10 @@ configure() {
 
 build() {
     cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@"
+}
+
+# Builds the Debian package from what is already built (zt4-package-contents) into $BUILD_DIR/package.
+make_package() {
+    (cd "$BUILD_DIR" && cpack -G DEB) >"$BUILD_DIR/cpack.log" 2>&1 || { cat "$BUILD_DIR/cpack.log"; return 1; }
+    ls "$BUILD_DIR"/package/*.deb
 }

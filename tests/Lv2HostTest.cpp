@@ -1,0 +1,376 @@
+// Loads the built LV2 bundle through the framework's LV2 hosting (a separate code base from the LV2
+// client the bundle is built with) and checks that a host sees the same plug-in as through the VST3:
+// the parameters with their ranges and defaults, the factory programs as presets, the latency, and
+// output identical to the renderer's for the same program and parameter values.
+//
+// The framework's LV2 layer prepares the processor when the host instantiates it, before the host
+// restores a preset or sends parameter values, so the processor's 20 ms smoothers glide from the
+// defaults to those values at the start, where the renderer (like a VST3 host restoring a project)
+// sets them before preparing. Test signals therefore start with silence longer than the glide: it
+// leaves every filter at rest and the output silent, and from its end on both run the same way.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int maxBlock = 1024;
+constexpr int leadingSilence = 2400; // 50 ms, more than the smoothers' 20 ms
+
+std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& identifier)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, identifier);
+    EXPECT_EQ (found.size(), 1) << "no plug-in found for " << identifier;
+    if (found.isEmpty())
+        return nullptr;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, maxBlock, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* parameter : processor.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+// A plug-in reports parameter, program and latency changes back to its host on the message thread.
+void letTheHostCatchUp() { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); }
+
+/** A stereo test signal with something in every band after a stretch of silence: a rising sweep on
+    the left, a chord with a decaying noise burst on the right. */
+juce::AudioBuffer<float> testSignal (int numSamples)
+{
+    juce::AudioBuffer<float> signal (2, leadingSilence + numSamples);
+    signal.clear();
+    juce::Random random (1234);
+    double phase = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = i / sampleRate;
+        phase += juce::MathConstants<double>::twoPi * (40.0 + 12000.0 * i / numSamples) / sampleRate;
+        signal.setSample (0, leadingSilence + i, 0.5f * (float) std::sin (phase));
+        const double chord = std::sin (juce::MathConstants<double>::twoPi * 110.0 * t) + std::sin (juce::MathConstants<double>::twoPi * 165.0 * t)
+                             + std::sin (juce::MathConstants<double>::twoPi * 880.0 * t);
+        signal.setSample (1, leadingSilence + i, 0.2f * (float) chord + 0.3f * (random.nextFloat() * 2.0f - 1.0f) * (float) std::exp (-8.0 * t));
+    }
+    return signal;
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+    ASSERT_NE (stream, nullptr);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+struct Rendered
+{
+    juce::AudioBuffer<float> audio;
+    int latency = -1;
+    juce::String summary;
+};
+
+/** The renderer's output for the same input, program and settings, the latency dropped: the processor
+    as the product runs it. */
+Rendered renderWithTool (const juce::File& input, const juce::File& output, int program, const juce::StringArray& settings)
+{
+    juce::StringArray command { ZT4_RENDER, "--program", juce::String (program), "--block", "512", "--compensate-latency" };
+    for (const auto& setting : settings)
+        command.addArray (juce::StringArray { "--set", setting });
+    command.addArray (juce::StringArray { input.getFullPathName(), output.getFullPathName() });
+
+    juce::ChildProcess process;
+    Rendered result;
+    if (! process.start (command))
+        return result;
+    result.summary = process.readAllProcessOutput();
+    if (process.getExitCode() != 0)
+        return result;
+    result.audio = readWav (output);
+    result.latency = result.summary.fromFirstOccurrenceOf ("latency ", false, false).getIntValue();
+    return result;
+}
+
+class Lv2Host : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The framework's LV2 hosting also scans ~/.lv2 and the system's folders, and lilv keeps the
+        // first bundle it finds for a URI: an installed copy would be tested instead of the build's.
+        for (const auto* folder : { "/usr/lib/lv2", "/usr/local/lib/lv2", "/usr/lib64/lv2", "/usr/local/lib64/lv2" })
+            for (const auto& bundle : juce::File (folder).findChildFiles (juce::File::findDirectories, false, "*.lv2"))
+                ASSERT_FALSE (bundle.getChildFile ("manifest.ttl").loadFileAsString().contains ("<" ZT4_LV2_URI ">"))
+                    << bundle.getFullPathName() << " is installed and would hide the build's bundle; remove the package to test";
+        home = std::make_unique<juce::TemporaryFile>();
+        home->getFile().createDirectory();
+        setenv ("HOME", home->getFile().getFullPathName().toRawUTF8(), 1);
+
+        juce::VST3PluginFormat vst3Format;
+        if (auto vst3 = instantiate (vst3Format, ZT4_VST3_BUNDLE))
+            for (int i = 0; i < vst3->getNumPrograms(); ++i)
+                programNames.add (vst3->getProgramName (i));
+
+        lv2 = std::make_unique<juce::LV2PluginFormat>();
+        const auto found = lv2->searchPathsForPlugins (juce::FileSearchPath (juce::File (ZT4_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                                                       false, false);
+        ASSERT_TRUE (found.contains (ZT4_LV2_URI)) << found.joinIntoString (", ");
+    }
+
+    static void TearDownTestSuite()
+    {
+        lv2 = nullptr;
+        home = nullptr;
+    }
+
+    void SetUp() override
+    {
+        plugin = instantiate (*lv2, ZT4_LV2_URI);
+        ASSERT_NE (plugin, nullptr);
+    }
+
+    /** Runs the signal through the hosted plug-in in blocks of the given size, followed by silence, and
+        returns the output with the latency dropped from its head. A host learns an LV2 plug-in's
+        latency from its output port, after it has run. */
+    juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input, int blockSize)
+    {
+        constexpr int tail = 4096;
+        juce::AudioBuffer<float> buffer (2, input.getNumSamples() + tail);
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
+            plugin->processBlock (block, midi);
+        }
+
+        const int latency = plugin->getLatencySamples();
+        EXPECT_TRUE (juce::isPositiveAndBelow (latency, tail));
+        juce::AudioBuffer<float> output (2, input.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, 0, buffer, ch, juce::jlimit (0, tail, latency), input.getNumSamples());
+        return output;
+    }
+
+    /** The preset a host lists under the factory program's name: hosts order presets by their own rules. */
+    int presetIndexOf (int program)
+    {
+        for (int i = 0; i < plugin->getNumPrograms(); ++i)
+            if (plugin->getProgramName (i) == programNames[program])
+                return i;
+        return -1;
+    }
+
+    void runOneBlock (int blockSize)
+    {
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (silence, midi);
+        letTheHostCatchUp();
+    }
+
+    static inline juce::StringArray programNames; // in program order, as the VST3 lists them
+    static inline std::unique_ptr<juce::TemporaryFile> home;
+    static inline std::unique_ptr<juce::LV2PluginFormat> lv2;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+} // namespace
+
+TEST_F (Lv2Host, IdentityAndLayouts)
+{
+    EXPECT_EQ (plugin->getName(), "ZT-4 Multiband Fuzz");
+    const auto description = plugin->getPluginDescription();
+    EXPECT_EQ (description.pluginFormatName, "LV2");
+    EXPECT_EQ (description.manufacturerName, "Kestrow Audio");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_FALSE (plugin->acceptsMidi());
+}
+
+// Every parameter the VST3 shows (less the two the VST3 layer adds) is there by name, with the same
+// range ends, default and, for switches and shapes, the same choices. The LV2 side gives plain values,
+// which the VST3 plug-in's own text parsing turns back into its normalised values.
+TEST_F (Lv2Host, ParametersMatchTheVst3)
+{
+    juce::VST3PluginFormat vst3Format;
+    auto vst3 = instantiate (vst3Format, ZT4_VST3_BUNDLE);
+    ASSERT_NE (vst3, nullptr);
+
+    int compared = 0;
+    for (auto* reference : vst3->getParameters())
+    {
+        const auto name = reference->getName (64);
+        if (name == "Bypass" || name == "Program")
+            continue;
+        SCOPED_TRACE (name.toStdString());
+        auto* parameter = parameterNamed (*plugin, name);
+        ASSERT_NE (parameter, nullptr);
+        ++compared;
+
+        EXPECT_EQ (parameter->isDiscrete(), reference->isDiscrete());
+        if (reference->isDiscrete())
+        {
+            ASSERT_EQ (parameter->getNumSteps(), reference->getNumSteps());
+            for (int step = 0; step < reference->getNumSteps(); ++step)
+            {
+                const float value = (float) step / (float) (reference->getNumSteps() - 1);
+                EXPECT_EQ (parameter->getText (value, 64), reference->getText (value, 64)) << step;
+            }
+            EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 64), reference->getText (reference->getDefaultValue(), 64));
+            continue;
+        }
+        EXPECT_NEAR (reference->getValueForText (parameter->getText (0.0f, 64)), 0.0f, 1e-6f) << parameter->getText (0.0f, 64);
+        EXPECT_NEAR (reference->getValueForText (parameter->getText (1.0f, 64)), 1.0f, 1e-6f) << parameter->getText (1.0f, 64);
+        const auto defaultText = parameter->getText (parameter->getDefaultValue(), 64);
+        EXPECT_NEAR (reference->getValueForText (defaultText), reference->getDefaultValue(), 1e-5f) << defaultText;
+    }
+    EXPECT_EQ (compared, 32);
+}
+
+// The editor is the LV2 plug-in's UI exactly when the VST3 has one, and opens in a host's window. The
+// window needs a display: ctest runs this test once more under a virtual one (Lv2EditorInAWindow).
+TEST_F (Lv2Host, EditorIsTheUi)
+{
+    juce::VST3PluginFormat vst3Format;
+    auto vst3 = instantiate (vst3Format, ZT4_VST3_BUNDLE);
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_EQ (plugin->hasEditor(), vst3->hasEditor());
+    if (! plugin->hasEditor())
+        GTEST_SKIP() << "the plug-in has no editor";
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    plugin->prepareToPlay (sampleRate, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        juce::DocumentWindow window ("host", juce::Colours::black, 0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_GE (editor->getWidth(), 100);
+        EXPECT_GE (editor->getHeight(), 100);
+        window.clearContentComponent();
+    }
+    editor = nullptr;
+    letTheHostCatchUp();
+}
+
+TEST_F (Lv2Host, PresetsAreTheFactoryPrograms)
+{
+    ASSERT_EQ (programNames.size(), 17);
+    ASSERT_EQ (plugin->getNumPrograms(), 17);
+    for (int program = 0; program < 17; ++program)
+        EXPECT_GE (presetIndexOf (program), 0) << programNames[program];
+
+    // A preset sets the program's values inside the plug-in, and they come back to the host.
+    plugin->setCurrentProgram (presetIndexOf (5));
+    plugin->prepareToPlay (sampleRate, 512);
+    runOneBlock (512);
+    EXPECT_EQ (parameterNamed (*plugin, "Band 3 Shape")->getCurrentValueAsText(), "Transistor");
+    EXPECT_EQ (parameterNamed (*plugin, "Band 1 Drive")->getCurrentValueAsText().getFloatValue(), 20.0f);
+    EXPECT_EQ (parameterNamed (*plugin, "Low Cut")->getCurrentValueAsText().getFloatValue(), 60.0f);
+}
+
+TEST_F (Lv2Host, ReportsTheProcessorsLatency)
+{
+    plugin->prepareToPlay (sampleRate, 512);
+    runOneBlock (512);
+    const auto signal = testSignal (4800);
+    juce::TemporaryFile in (".wav"), out (".wav");
+    writeWav (in.getFile(), signal);
+    const auto rendered = renderWithTool (in.getFile(), out.getFile(), 0, {});
+    ASSERT_GT (rendered.latency, 0) << rendered.summary;
+    EXPECT_EQ (plugin->getLatencySamples(), rendered.latency);
+}
+
+// Every preset, in host blocks of many sizes, some with parameter values set through the host on top,
+// gives the renderer's samples exactly once the latency is dropped.
+TEST_F (Lv2Host, OutputIsTheRenderersForEveryPreset)
+{
+    struct Case
+    {
+        int program;
+        int blockSize;
+        std::map<juce::String, juce::String> hostValues; // parameter name -> LV2 value text
+        juce::StringArray renderSettings;
+    };
+    std::vector<Case> cases;
+    const int blockSizes[] = { 512, 64, 100, 333, 1024, 1 + 256 };
+    for (int program = 0; program < 17; ++program)
+        cases.push_back ({ program, blockSizes[program % 6], {}, {} });
+    cases.push_back ({ 3, 200, { { "Band 2 Shape", "Fold" }, { "Band 2 Solo", "On" }, { "Mix", "50" }, { "Crossover 1", "300" } },
+                       { "shape2=Fold", "solo2=on", "mix=50", "xover1=300" } });
+    cases.push_back ({ 11, 480, { { "Band 1 Mute", "On" }, { "High Cut", "8000" }, { "Output", "-6" } },
+                       { "mute1=on", "highCut=8000", "output=-6" } });
+
+    const auto signal = testSignal (14400);
+    juce::TemporaryFile in (".wav"), out (".wav");
+    writeWav (in.getFile(), signal);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("program " + std::to_string (c.program) + ", block " + std::to_string (c.blockSize) + ", "
+                      + c.renderSettings.joinIntoString (" ").toStdString());
+        const auto expected = renderWithTool (in.getFile(), out.getFile(), c.program, c.renderSettings);
+        ASSERT_EQ (expected.audio.getNumSamples(), signal.getNumSamples()) << expected.summary;
+
+        // A fresh instance, as the renderer starts from a fresh processor: a program leaves switches alone.
+        plugin = instantiate (*lv2, ZT4_LV2_URI);
+        ASSERT_NE (plugin, nullptr);
+        // Selected on the prepared plug-in, as a user picks a preset: preparing again would also carry
+        // the values through a save and restore of the state, which need not give back the same floats.
+        plugin->prepareToPlay (sampleRate, c.blockSize);
+        plugin->setCurrentProgram (presetIndexOf (c.program));
+        for (const auto& [name, text] : c.hostValues)
+        {
+            auto* parameter = parameterNamed (*plugin, name);
+            ASSERT_NE (parameter, nullptr) << name;
+            parameter->setValueNotifyingHost (parameter->getValueForText (text));
+        }
+
+        const auto output = process (signal, c.blockSize);
+        EXPECT_EQ (plugin->getLatencySamples(), expected.latency);
+        float difference = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                difference = std::max (difference, std::abs (output.getSample (ch, i) - expected.audio.getSample (ch, i)));
+        EXPECT_EQ (difference, 0.0f);
+        EXPECT_GT (output.getRMSLevel (0, 0, output.getNumSamples()), 1e-3f);
+    }
+}

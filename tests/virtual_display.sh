@@ -1,0 +1,50 @@
+# Sourced by the checks that open windows: starts a virtual X server with a window manager for this
+# shell (under a bare X server the framework's window code fails on a missing atom) and stops both on
+# exit. Returns 77 (the tests' "skipped") when Xvfb or openbox is not installed.
+start_virtual_display() {
+    local tool
+    for tool in Xvfb openbox; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed"
+            return 77
+        fi
+    done
+    display_dir=$(mktemp -d)
+    display_pids=()
+    trap 'stop_virtual_display' EXIT
+    # Never display 0: the framework connects to ":0.0" when DISPLAY is unset, so every headless test
+    # running meanwhile would draw on this server and die with it.
+    local number started=0
+    for number in $(seq $((100 + $$ % 400)) $((140 + $$ % 400))); do
+        [ -e "/tmp/.X$number-lock" ] && continue
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp 2>"$display_dir/xvfb.log" &
+        display_pids+=($!)
+        for _ in $(seq 50); do
+            kill -0 "${display_pids[-1]}" 2>/dev/null || break # the number was taken meanwhile
+            if [ -S "/tmp/.X11-unix/X$number" ]; then
+                sleep 0.2
+                kill -0 "${display_pids[-1]}" 2>/dev/null && started=1
+                break
+            fi
+            sleep 0.1
+        done
+        [ $started -eq 1 ] && break
+    done
+    if [ $started -ne 1 ]; then
+        echo "Xvfb did not start: $(cat "$display_dir/xvfb.log")"
+        return 1
+    fi
+    export DISPLAY=":$number"
+    openbox >"$display_dir/openbox.log" 2>&1 &
+    display_pids+=($!)
+    sleep 1
+}
+
+stop_virtual_display() {
+    local pid
+    for pid in "${display_pids[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$display_dir"
+}
