@@ -365,3 +365,55 @@ TEST_F (Vst3Host, LayoutChangesBetweenPreparations)
     EXPECT_TRUE (identical (stereo, stereoAgain, 2));
     EXPECT_GT (mono.getRMSLevel (0, 0, 24000), 0.01f);
 }
+
+// The editor in a real host window: it needs a display, so ctest runs this once more under a
+// virtual one (Vst3EditorInAWindow); without one it is skipped.
+TEST_F (Vst3Host, EditorOpensResizesAndClosesDuringPlayback)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    prepare (*plugin, 2, 512);
+    std::atomic<bool> playing { true };
+    std::thread audio ([&]
+    {
+        auto buffer = signal (2, 512);
+        juce::MidiBuffer midi;
+        while (playing.load())
+            plugin->processBlock (buffer, midi);
+    });
+
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::DocumentWindow window ("host", juce::Colours::black, 0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_EQ (editor->getWidth(), 1120);
+        EXPECT_EQ (editor->getHeight(), 760);
+
+        // The host asks the plug-in's view for sizes; the view answers within its limits and ratio.
+        const std::pair<juce::Point<int>, juce::Point<int>> requests[] {
+            { { 784, 532 }, { 784, 532 } }, { { 1680, 1140 }, { 1680, 1140 } }, { { 400, 300 }, { 784, 532 } },
+        };
+        for (auto [asked, expected] : requests)
+        {
+            editor->setSize (asked.x, asked.y);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            EXPECT_NEAR (editor->getWidth(), expected.x, 2) << asked.toString();
+            EXPECT_NEAR (editor->getHeight(), expected.y, 2) << asked.toString();
+        }
+
+        window.clearContentComponent();
+        editor = nullptr;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+
+    playing.store (false);
+    audio.join();
+}
