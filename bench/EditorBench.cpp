@@ -5,6 +5,7 @@
 #include "PluginEditor.h"
 
 #include <chrono>
+#include <functional>
 
 // Opening the editor and animating it happen on the message thread, where the host waits
 // for them: real time, per editor or per frame.
@@ -27,19 +28,31 @@ void reportMilliseconds (benchmark::State& state, double seconds)
     state.counters["ms"] = 1000.0 * seconds / (double) state.iterations();
 }
 
-// Nothing else in the process holds the background, so every editor renders it.
-void firstEditor (benchmark::State& state)
+/** Times the construction of one editor per iteration, on whatever processor `nextProcessor`
+    hands out; making that processor is not timed. */
+void timeOpenings (benchmark::State& state, const std::function<ZT4Processor& ()>& nextProcessor)
 {
     initialiseFramework();
     double seconds = 0.0;
     for (auto _ : state)
     {
-        ZT4Processor processor;
+        auto& processor = nextProcessor();
         const auto start = Clock::now();
         ZT4Editor editor (processor);
         seconds += secondsSince (start);
     }
     reportMilliseconds (state, seconds);
+}
+
+// Nothing else in the process holds the background, so every editor renders it.
+void firstEditor (benchmark::State& state)
+{
+    std::unique_ptr<ZT4Processor> processor;
+    timeOpenings (state, [&]() -> ZT4Processor& {
+        processor.reset();
+        processor = std::make_unique<ZT4Processor>();
+        return *processor;
+    });
 }
 
 void reopenedEditor (benchmark::State& state)
@@ -49,15 +62,7 @@ void reopenedEditor (benchmark::State& state)
     {
         ZT4Editor first (processor);
     }
-
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        const auto start = Clock::now();
-        ZT4Editor editor (processor);
-        seconds += secondsSince (start);
-    }
-    reportMilliseconds (state, seconds);
+    timeOpenings (state, [&]() -> ZT4Processor& { return processor; });
 }
 
 // Another instance is open, so the background comes from the shared copy.
@@ -67,15 +72,12 @@ void secondInstanceEditor (benchmark::State& state)
     ZT4Processor first;
     ZT4Editor firstEditor (first);
 
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        ZT4Processor second;
-        const auto start = Clock::now();
-        ZT4Editor editor (second);
-        seconds += secondsSince (start);
-    }
-    reportMilliseconds (state, seconds);
+    std::unique_ptr<ZT4Processor> second;
+    timeOpenings (state, [&]() -> ZT4Processor& {
+        second.reset();
+        second = std::make_unique<ZT4Processor>();
+        return *second;
+    });
 }
 
 /** An editor in a window that collects repaints as a native one does; a frame is one
