@@ -128,8 +128,7 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
     // A host that announces no block size still sends blocks; they are then cut into single samples.
     const int maxBlock = std::max (1, maximumExpectedSamplesPerBlock);
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) channels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+    oversampler = std::make_unique<zt::Oversampler> ((size_t) channels);
     oversampler->initProcessing ((size_t) maxBlock);
     preparedBlockSize = maxBlock;
     preparedChannels = channels;
@@ -289,18 +288,24 @@ ZT4Processor::Ramps ZT4Processor::advanceSmoothers (size_t numSamples) noexcept
     float* output = take();
     float* master = take();
 
-    // One step per oversampled sample, whatever the number of channels.
-    for (size_t i = 0; i < numSamples; ++i)
+    // One step per oversampled sample, whatever the number of channels. A settled ramp is a
+    // constant, its target, so only the steps of a moving one are taken one by one.
+    auto run = [numSamples] (Smoother& smoother, float* values)
     {
-        for (int b = 0; b < zt::numBands; ++b)
-        {
-            drive[b][i] = driveGain[b].getNextValue();
-            level[b][i] = levelGain[b].getNextValue();
-            mix[b][i] = bandMix[b].getNextValue();
-        }
-        output[i] = outputGain.getNextValue();
-        master[i] = masterMix.getNextValue();
+        size_t i = 0;
+        for (; i < numSamples && smoother.isSmoothing(); ++i)
+            values[i] = smoother.getNextValue();
+        std::fill (values + i, values + numSamples, smoother.getTargetValue());
+    };
+
+    for (int b = 0; b < zt::numBands; ++b)
+    {
+        run (driveGain[b], drive[b]);
+        run (levelGain[b], level[b]);
+        run (bandMix[b], mix[b]);
     }
+    run (outputGain, output);
+    run (masterMix, master);
 
     Ramps ramps {};
     for (int b = 0; b < zt::numBands; ++b)
