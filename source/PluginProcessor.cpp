@@ -453,48 +453,14 @@ void ZT4Processor::renderChannels (float* const* samples, size_t offset, size_t 
     }
 }
 
-namespace
-{
-// Adds one band's contribution to the wet sum of each sample. A band whose level is not above 0
-// adds nothing: its value is computed (the loop has no branch, so it vectorises) but discarded, so
-// whatever the curve makes of the input never reaches the output.
-template <typename Curve>
-void addBand (const float* band, const float* drive, const float* mix, const float* level, float* wet,
-              size_t numSamples, Curve curve) noexcept
-{
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        const float d = band[i];
-        const float y = curve (drive[i] * d);
-        const float contribution = ((y - d) * mix[i] + d) * level[i];
-        wet[i] = level[i] > 0.0f ? wet[i] + contribution : wet[i];
-    }
-}
-} // namespace
-
+// Runs one band's curve over the run, with the widest registers this machine has; every path gives
+// the same bits as zt::Shaper one sample at a time. A band whose level is not above 0 adds nothing:
+// its curve is computed (the loop has no branch) but discarded, so whatever the curve makes of the
+// input never reaches the output.
 void ZT4Processor::shapeBand (int b, int lane, size_t numSamples, const Ramps& ramps) noexcept
 {
-    const float* band = bandBuffer[b][lane];
-    float* wet = wetBuffer[lane];
-    const float* drive = ramps.drive[b];
-    const float* mix = ramps.mix[b];
-    const float* level = ramps.level[b];
-
-    using zt::Shaper;
-    switch (shapes[b])
-    {
-        case 0:
-        {
-            const float bias = Shaper::tubeBias(), norm = Shaper::tubeNorm();
-            addBand (band, drive, mix, level, wet, numSamples,
-                     [bias, norm] (float x) { return (Shaper::tanh (x + 0.35f) - bias) * norm; });
-            break;
-        }
-        case 1: addBand (band, drive, mix, level, wet, numSamples, Shaper::tape); break;
-        case 2: addBand (band, drive, mix, level, wet, numSamples, Shaper::transistor); break;
-        case 3: addBand (band, drive, mix, level, wet, numSamples, Shaper::fuzz); break;
-        default: addBand (band, drive, mix, level, wet, numSamples, Shaper::fold); break;
-    }
+    zt::simd::kernels().addShapedBand (shapes[b], bandBuffer[b][lane], ramps.drive[b], ramps.mix[b], ramps.level[b],
+                                       wetBuffer[lane], numSamples, zt::Shaper::tubeBias(), zt::Shaper::tubeNorm());
 }
 
 double ZT4Processor::getTailLengthSeconds() const { return 0.0; }

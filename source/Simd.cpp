@@ -1,6 +1,39 @@
 #include "Simd.h"
 
 #include <initializer_list>
+#include <math.h>
+
+namespace
+{
+// One sample at a time: the reference path, and the one for machines without a vector path here.
+struct ScalarLanes
+{
+    using T = float;
+    static constexpr std::size_t lanes = 1;
+    static T load (const float* p) noexcept { return *p; }
+    static T loadOne (const float* p) noexcept { return *p; }
+    static void store (float* p, T v) noexcept { *p = v; }
+    static void storeOne (float* p, T v) noexcept { *p = v; }
+    static T set1 (float v) noexcept { return v; }
+    static T add (T a, T b) noexcept { return a + b; }
+    static T sub (T a, T b) noexcept { return a - b; }
+    static T mul (T a, T b) noexcept { return a * b; }
+    static T div (T a, T b) noexcept { return a / b; }
+    static T neg (T a) noexcept { return -a; }
+    static T min (T a, T b) noexcept { return a < b ? a : b; }
+    static T max (T a, T b) noexcept { return a > b ? a : b; }
+    static T abs (T a) noexcept { return ::fabsf (a); }
+    static T sqrt (T a) noexcept { return ::sqrtf (a); }
+    static bool lessThan (T a, T b) noexcept { return a < b; }
+    static bool greaterThan (T a, T b) noexcept { return a > b; }
+    static bool greaterOrEqual (T a, T b) noexcept { return a >= b; }
+    static T select (bool m, T a, T b) noexcept { return m ? a : b; }
+    template <typename F>
+    static T map (T a, F f) noexcept { return f (a); }
+};
+
+#include "SimdCurves.inl"
+} // namespace
 
 namespace zt::simd
 {
@@ -17,14 +50,20 @@ namespace detail
             y[i] = sum;
         }
     }
+
+    void addShapedBandScalar (int shape, const float* band, const float* drive, const float* mix, const float* level,
+                              float* wet, std::size_t n, float tubeBias, float tubeNorm) noexcept
+    {
+        Curves<ScalarLanes>::addShapedBand (shape, band, drive, mix, level, wet, n, tubeBias, tubeNorm);
+    }
 } // namespace detail
 
 namespace
 {
-    constexpr Kernels scalarKernels { Path::scalar, detail::halfBandSumScalar };
+    constexpr Kernels scalarKernels { Path::scalar, detail::halfBandSumScalar, detail::addShapedBandScalar };
 #if defined(__x86_64__) || defined(_M_X64)
-    constexpr Kernels sse2Kernels { Path::sse2, detail::halfBandSumSse2 };
-    constexpr Kernels avx2Kernels { Path::avx2, detail::halfBandSumAvx2 };
+    constexpr Kernels sse2Kernels { Path::sse2, detail::halfBandSumSse2, detail::addShapedBandSse2 };
+    constexpr Kernels avx2Kernels { Path::avx2, detail::halfBandSumAvx2, detail::addShapedBandAvx2 };
 
     bool machineHasAvx2() noexcept
     {

@@ -23,6 +23,12 @@ struct Kernels
         (x[i - centre + j] + x[i - j]) * taps[j], for i = 0 ... n - 1. x must be readable from
         x[-centre] on. This is the symmetric half of a half-band FIR filter. */
     void (*halfBandSum) (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept;
+
+    /** One band of the band stage over n samples: wet[i] += ((curve (drive[i] * band[i]) - band[i]) * mix[i]
+        + band[i]) * level[i] wherever level[i] > 0, with curve the zt::Shaper curve numbered `shape`
+        (0 ... 4); tubeBias and tubeNorm are zt::Shaper's. */
+    void (*addShapedBand) (int shape, const float* band, const float* drive, const float* mix, const float* level,
+                           float* wet, std::size_t n, float tubeBias, float tubeNorm) noexcept;
 };
 
 /** The fastest implementation this machine runs. */
@@ -37,5 +43,13 @@ namespace detail
     void halfBandSumScalar (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept;
     void halfBandSumSse2 (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept;
     void halfBandSumAvx2 (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept;
+
+#define ZT_SHAPED_BAND_ARGUMENTS                                                                                        \
+    int shape, const float *band, const float *drive, const float *mix, const float *level, float *wet, std::size_t n, \
+        float tubeBias, float tubeNorm
+    void addShapedBandScalar (ZT_SHAPED_BAND_ARGUMENTS) noexcept;
+    void addShapedBandSse2 (ZT_SHAPED_BAND_ARGUMENTS) noexcept;
+    void addShapedBandAvx2 (ZT_SHAPED_BAND_ARGUMENTS) noexcept;
+#undef ZT_SHAPED_BAND_ARGUMENTS
 } // namespace detail
 } // namespace zt::simd

@@ -127,3 +127,53 @@ TEST (Simd, HalfBandSumIsTheSameOnEveryPath)
                 }
 }
 } // namespace
+
+#include "PluginProcessor.h"
+
+namespace
+{
+// Every path of the band stage gives, sample for sample, what zt::Shaper computes one sample at a
+// time, for every curve, over inputs that reach the clamps, the small-signal branch and both signs,
+// with levels at, below and above zero.
+TEST (Simd, ShapedBandMatchesTheShaperOnEveryPath)
+{
+    constexpr size_t n = 203; // not a multiple of any lane count, so the tails are covered too
+    juce::Random random (11);
+    std::vector<float> band (n), drive (n), mix (n), level (n), wetStart (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float magnitude = i % 7 == 0 ? 1.0e-5f : (i % 5 == 0 ? 30.0f : 2.0f);
+        band[i] = (random.nextFloat() * 2.0f - 1.0f) * magnitude;
+        drive[i] = random.nextFloat() * 8.0f;
+        mix[i] = random.nextFloat();
+        level[i] = i % 9 == 0 ? 0.0f : (i % 11 == 0 ? -0.5f : random.nextFloat() * 4.0f);
+        wetStart[i] = random.nextFloat() - 0.5f;
+    }
+    band[3] = 0.0f;
+    band[4] = -0.0f;
+    drive[5] = 1.0e6f;
+
+    for (int shape = 0; shape < 5; ++shape)
+    {
+        std::vector<float> expected (wetStart);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float d = band[i];
+            const float y = zt::Shaper::process (shape, drive[i] * d);
+            const float contribution = ((y - d) * mix[i] + d) * level[i];
+            if (level[i] > 0.0f)
+                expected[i] = expected[i] + contribution;
+        }
+
+        for (const auto path : availablePaths())
+        {
+            std::vector<float> wet (wetStart);
+            zt::simd::kernelsFor (path)->addShapedBand (shape, band.data(), drive.data(), mix.data(), level.data(), wet.data(),
+                                                        n, zt::Shaper::tubeBias(), zt::Shaper::tubeNorm());
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE (sameBits (wet[i], expected[i]))
+                    << "shape " << shape << " path " << (int) path << " sample " << i << ": " << wet[i] << " vs " << expected[i];
+        }
+    }
+}
+} // namespace
