@@ -52,6 +52,18 @@ Oversampler::Oversampler (size_t channels, const simd::Kernels& kernelsToUse)
         fractionalDelay = 0.0f;
     else if (fractionalDelay < 0.618f)
         fractionalDelay += 1.0f;
+
+    // The delay line's own split of the delay (DelayLine::setDelay with Thiran interpolation).
+    const auto delayLength = juce::jlimit (0.0f, 8.0f, fractionalDelay);
+    auto whole = (int) std::floor (delayLength);
+    auto fraction = delayLength - (float) whole;
+    if (fraction < 0.618f && whole >= 1)
+    {
+        fraction++;
+        whole--;
+    }
+    thiranAlpha = (1 - fraction) / (1 + fraction);
+    directThiran = whole == 0 && fraction != 0.0f;
 }
 
 void Oversampler::prepareStage (Stage& stage, size_t maxInput)
@@ -78,6 +90,8 @@ void Oversampler::initProcessing (size_t maxSamples)
 
     delay.prepare ({ 0.0, (juce::uint32) maxSamples, (juce::uint32) numChannels });
     delay.setDelay (fractionalDelay);
+    thiranInput.assign (numChannels, 0.0f);
+    thiranOutput.assign (numChannels, 0.0f);
     reset();
 }
 
@@ -89,6 +103,8 @@ void Oversampler::reset() noexcept
                 std::fill (channel.begin(), channel.end(), 0.0f);
 
     delay.reset();
+    std::fill (thiranInput.begin(), thiranInput.end(), 0.0f);
+    std::fill (thiranOutput.begin(), thiranOutput.end(), 0.0f);
 }
 
 void Oversampler::upStage (Stage& stage, size_t channel, const float* input, size_t numSamples) noexcept
@@ -173,7 +189,26 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noex
     for (size_t ch = 0; ch < std::min (output.getNumChannels(), numChannels); ++ch)
         downStage (stages[0], ch, stages[0].output[ch].data(), output.getChannelPointer (ch), numSamples);
 
-    if (fractionalDelay > 0.0f)
+    if (fractionalDelay > 0.0f && directThiran)
+    {
+        for (size_t ch = 0; ch < std::min (output.getNumChannels(), numChannels); ++ch)
+        {
+            float* samples = output.getChannelPointer (ch);
+            float previousInput = thiranInput[ch], previousOutput = thiranOutput[ch];
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                const float x = samples[i];
+                previousOutput = previousInput + thiranAlpha * (x - previousOutput);
+                previousInput = x;
+                samples[i] = previousOutput;
+            }
+            thiranInput[ch] = previousInput;
+            thiranOutput[ch] = previousOutput;
+        }
+    }
+    else if (fractionalDelay > 0.0f)
+    {
         delay.process (juce::dsp::ProcessContextReplacing<float> (output));
+    }
 }
 } // namespace zt

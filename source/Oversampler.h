@@ -69,6 +69,13 @@ private:
     std::array<Stage, 2> stages;
     float latency = 0.0f, fractionalDelay = 0.0f;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay { 8 };
+
+    // The delay line's Thiran all-pass when its whole-sample part is zero, as it is for these
+    // filters: y[n] = x[n - 1] + alpha * (x[n] - y[n - 1]), the framework's arithmetic without its
+    // ring buffer and index arithmetic per sample.
+    bool directThiran = false;
+    float thiranAlpha = 0.0f;
+    std::vector<float> thiranInput, thiranOutput; // x[n - 1] and y[n - 1] per channel
     std::vector<float*> outputPointers;
 };
 } // namespace zt
