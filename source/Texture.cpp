@@ -8,6 +8,57 @@
 #include <thread>
 #include <vector>
 
+#if (defined(__SSE2__) || defined(_M_X64)) && ! JUCE_BIG_ENDIAN && ! JUCE_ANDROID
+ #include <emmintrin.h>
+ #define ZT_PANEL_LANES 1
+namespace zt::tex
+{
+namespace
+{
+    // Four pixels side by side for the per-pixel formula, which the compiler leaves scalar (its
+    // clamps and divisions): the same operations as the scalar helpers, lane by lane, including
+    // their comparisons' treatment of equal and unordered values.
+    namespace lanes
+    {
+        inline __m128 set (float v) noexcept { return _mm_set1_ps (v); }
+        inline __m128 select (__m128 mask, __m128 a, __m128 b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); }
+        inline __m128 minOf (__m128 a, __m128 b) noexcept { return select (_mm_cmplt_ps (b, a), b, a); }
+        inline __m128 maxOf (__m128 a, __m128 b) noexcept { return select (_mm_cmplt_ps (a, b), b, a); }
+        inline __m128 clamp01 (__m128 v) noexcept { return minOf (maxOf (v, _mm_setzero_ps()), set (1.0f)); }
+
+        inline __m128 smoothstep (float a, float b, __m128 v) noexcept
+        {
+            const __m128 t = clamp01 (_mm_div_ps (_mm_sub_ps (v, set (a)), set (b - a)));
+            return _mm_mul_ps (_mm_mul_ps (t, t), _mm_sub_ps (set (3.0f), _mm_mul_ps (set (2.0f), t)));
+        }
+
+        inline __m128i multiply (__m128i a, __m128i b) noexcept
+        {
+            const __m128i even = _mm_mul_epu32 (a, b);
+            const __m128i odd = _mm_mul_epu32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32));
+            return _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)), _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
+        }
+
+        inline __m128 finishHash (__m128i h, juce::uint32 mixer) noexcept
+        {
+            h = multiply (_mm_xor_si128 (h, _mm_srli_epi32 (h, 13)), _mm_set1_epi32 ((int) mixer));
+            const __m128i bits = _mm_xor_si128 (_mm_and_si128 (h, _mm_set1_epi32 (0xFFFFFF)), _mm_srli_epi32 (h, 16));
+            const __m128i below = _mm_castps_si128 (_mm_mul_ps (_mm_cvtepi32_ps (bits), set (0x1p-24f)));
+            // one more unit in the last place unless bits is 0 (where the mask is -1)
+            const __m128i step = _mm_add_epi32 (_mm_set1_epi32 (1), _mm_cmpeq_epi32 (bits, _mm_setzero_si128()));
+            return _mm_castsi128_ps (_mm_add_epi32 (below, step));
+        }
+
+        inline __m128i toBytes (__m128 v) noexcept
+        {
+            const __m128 scaled = _mm_mul_ps (clamp01 (v), set (255.0f));
+            return _mm_cvttps_epi32 (_mm_sub_ps (_mm_add_ps (scaled, set (8388608.0f)), set (8388608.0f)));
+        }
+    } // namespace lanes
+} // namespace
+} // namespace zt::tex
+#endif
+
 namespace zt::tex
 {
 namespace
@@ -449,7 +500,39 @@ namespace
             float* __restrict outGrain = s.grain.data();
             float* __restrict outGrime = s.grimeShade.data();
 
-            for (int j = 0; j < w; ++j)
+            int j = 0;
+#if ZT_PANEL_LANES
+            for (; j + 4 <= w; j += 4)
+            {
+                using namespace lanes;
+                const auto e2 = maxOf (_mm_loadu_ps (edgeColumn + j), set (rowEdge2));
+                const auto wearField = _mm_add_ps (_mm_add_ps (_mm_div_ps (_mm_loadu_ps (wearSum + j), set (0.9375f)), _mm_mul_ps (set (wearBias), e2)),
+                                                   set (wearShift));
+                const auto chip = smoothstep (0.62f, 0.70f, wearField);
+                const auto bare = smoothstep (0.70f, 0.735f, wearField);
+                const auto grain = finishHash (_mm_add_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (grainColumn + j)),
+                                                              _mm_set1_epi32 ((int) rowGrain)),
+                                               mixer);
+                const auto lum = _mm_add_ps (_mm_add_ps (_mm_add_ps (set (0.84f), _mm_mul_ps (set (0.26f), _mm_div_ps (_mm_loadu_ps (mottleSum + j), set (0.875f)))),
+                                                         _mm_mul_ps (set (0.07f), _mm_sub_ps (_mm_loadu_ps (blotchValue + j), set (0.5f)))),
+                                             _mm_mul_ps (set (0.06f), _mm_sub_ps (grain, set (0.5f))));
+                const auto shade = _mm_sub_ps (set (1.0f), _mm_mul_ps (_mm_mul_ps (set (0.3f), chip), _mm_sub_ps (set (1.0f), bare)));
+                const auto rustField = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_div_ps (_mm_loadu_ps (rustSum + j), set (0.9375f)), _mm_mul_ps (set (rustBias), e2)),
+                                                               _mm_mul_ps (set (0.2f), bare)),
+                                                   set (rustShift));
+                const auto grime = smoothstep (0.5f, 0.95f, _mm_div_ps (_mm_loadu_ps (grimeSum + j), set (0.875f)));
+
+                _mm_storeu_ps (outR + j, _mm_mul_ps (_mm_mul_ps (set (baseR), lum), shade));
+                _mm_storeu_ps (outG + j, _mm_mul_ps (_mm_mul_ps (set (baseG), lum), shade));
+                _mm_storeu_ps (outB + j, _mm_mul_ps (_mm_mul_ps (set (baseB), lum), shade));
+                _mm_storeu_ps (outBare + j, bare);
+                _mm_storeu_ps (outRust + j, smoothstep (0.66f, 0.84f, rustField));
+                _mm_storeu_ps (outGrain + j, grain);
+                _mm_storeu_ps (outGrime + j, _mm_sub_ps (set (1.0f), _mm_mul_ps (set (grimeAmount), _mm_add_ps (_mm_mul_ps (set (0.45f), e2),
+                                                                                                             _mm_mul_ps (set (0.35f), grime)))));
+            }
+#endif
+            for (; j < w; ++j)
             {
                 const auto e2 = maxOf (edgeColumn[j], rowEdge2);
                 const auto wearField = wearSum[j] / 0.9375f + wearBias * e2 + wearShift;
@@ -525,7 +608,24 @@ namespace
             return (juce::uint8) (int) ((scaled + 8388608.0f) - 8388608.0f);
         };
 
-        for (int j = 0; j < w; ++j)
+        int j = 0;
+#if ZT_PANEL_LANES
+        if (job.pixels.pixelStride == 4)
+        {
+            using namespace lanes;
+            for (; j + 4 <= w; j += 4)
+            {
+                const auto d = _mm_loadu_ps (s.grimeShade.data() + j);
+                const auto r = toBytes (_mm_mul_ps (_mm_loadu_ps (s.red.data() + j), d));
+                const auto g = toBytes (_mm_mul_ps (_mm_mul_ps (set (0.98f), _mm_loadu_ps (s.green.data() + j)), d));
+                const auto b = toBytes (_mm_mul_ps (_mm_mul_ps (set (0.94f), _mm_loadu_ps (s.blue.data() + j)), d));
+                const auto argb = _mm_or_si128 (_mm_or_si128 (_mm_set1_epi32 ((int) 0xff000000u), _mm_slli_epi32 (r, 16)),
+                                                _mm_or_si128 (_mm_slli_epi32 (g, 8), b));
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + (size_t) j * 4), argb);
+            }
+        }
+#endif
+        for (; j < w; ++j)
         {
             const auto d = s.grimeShade[(size_t) j];
             auto* pixel = reinterpret_cast<juce::PixelARGB*> (line + (size_t) j * (size_t) job.pixels.pixelStride);
