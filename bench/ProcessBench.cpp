@@ -4,14 +4,12 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-
 // One second of program material: low and mid tones with a little noise, about -12 dBFS.
-juce::AudioBuffer<float> makeMaterial()
+juce::AudioBuffer<float> makeMaterial (double sampleRate, int channels)
 {
-    juce::AudioBuffer<float> buffer (2, (int) sampleRate);
+    juce::AudioBuffer<float> buffer (channels, (int) sampleRate);
     juce::Random random (1);
-    for (int ch = 0; ch < 2; ++ch)
+    for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
             const double t = i / sampleRate;
@@ -23,35 +21,75 @@ juce::AudioBuffer<float> makeMaterial()
     return buffer;
 }
 
-void processBlocks (benchmark::State& state, int program)
+struct ProcessCase
 {
-    const int blockSize = (int) state.range (0);
-    ZT4Processor processor;
-    processor.setCurrentProgram (program);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    int program;
+    double sampleRate;
+    int channels;
+    int blockSize;
+};
 
-    const auto material = makeMaterial();
-    juce::AudioBuffer<float> block (2, blockSize);
+void processBlocks (benchmark::State& state, ProcessCase c)
+{
+    ZT4Processor processor;
+    const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+    processor.setCurrentProgram (c.program);
+    processor.setRateAndBufferSizeDetails (c.sampleRate, c.blockSize);
+    processor.prepareToPlay (c.sampleRate, c.blockSize);
+
+    const auto material = makeMaterial (c.sampleRate, c.channels);
+    juce::AudioBuffer<float> block (c.channels, c.blockSize);
     juce::MidiBuffer midi;
     int position = 0;
 
     for (auto _ : state)
     {
-        if (position + blockSize > material.getNumSamples())
+        if (position + c.blockSize > material.getNumSamples())
             position = 0;
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, material, ch, position, blockSize);
-        position += blockSize;
+        for (int ch = 0; ch < c.channels; ++ch)
+            block.copyFrom (ch, 0, material, ch, position, c.blockSize);
+        position += c.blockSize;
 
         processor.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
     // Audio seconds processed per CPU second.
-    state.counters["realtime"] = benchmark::Counter ((double) blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["realtime"] = benchmark::Counter ((double) c.blockSize / c.sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
-} // namespace
 
-BENCHMARK_CAPTURE (processBlocks, Init, 0)->Arg (64)->Arg (512);
-BENCHMARK_CAPTURE (processBlocks, DrumSmasher, 1)->Arg (64)->Arg (512);
+// The headline is 48 kHz stereo in 512-sample blocks; the other cases move one thing at a time, so
+// that a regression in any of them shows. "Init" is the machine's idle figure beside each.
+const bool registered = []
+{
+    const struct
+    {
+        const char* name;
+        int program;
+    } programs[] { { "Init", 0 }, { "DrumSmasher", 1 } };
+
+    const struct
+    {
+        const char* name;
+        double sampleRate;
+        int channels, blockSize;
+    } settings[] {
+        { "48k_stereo_512", 48000.0, 2, 512 },
+        { "48k_stereo_64", 48000.0, 2, 64 },
+        { "48k_mono_512", 48000.0, 1, 512 },
+        { "44k1_stereo_512", 44100.0, 2, 512 },
+        { "96k_stereo_512", 96000.0, 2, 512 },
+    };
+
+    for (const auto& setting : settings)
+        for (const auto& program : programs)
+            benchmark::RegisterBenchmark ((juce::String ("processBlocks/") + program.name + "/" + setting.name).toRawUTF8(),
+                                          processBlocks,
+                                          ProcessCase { program.program, setting.sampleRate, setting.channels, setting.blockSize });
+    return true;
+}();
+} // namespace

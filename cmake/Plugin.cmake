@@ -25,6 +25,10 @@ juce_add_plugin(ZT4
 target_sources(ZT4 PRIVATE
     source/Params.cpp
     source/PluginProcessor.cpp
+    source/Oversampler.cpp
+    source/Simd.cpp
+    source/SimdSse2.cpp
+    source/SimdAvx2.cpp
     source/Texture.cpp
     source/Fonts.cpp
     source/AnalogLookAndFeel.cpp
@@ -54,6 +58,12 @@ target_compile_definitions(ZT4 PUBLIC
 
 # Fused multiply-adds would make the output depend on the machine the plug-in runs on.
 target_compile_options(ZT4 PUBLIC -ffp-contract=off)
+
+# The eight-lane kernels are compiled for AVX2 (and not for fused multiply-add) and chosen at run
+# time, so the plug-in still loads on any x86-64.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+    set_source_files_properties(source/SimdAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+endif()
 
 target_link_libraries(ZT4
     PRIVATE

@@ -28,6 +28,14 @@ const FactoryPreset factoryPresets[numFactoryPresets] = {
 // clang-format on
 } // namespace zt
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define ZT4_PAIRED_FILTERS 1
+// Both channels together have their own arrangement of the band split (defined below).
+template <>
+void ZT4Processor::renderChannels<juce::dsp::SIMDRegister<float>> (float* const*, size_t, size_t, const Ramps&) noexcept;
+#endif
+
 namespace
 {
 float gainFromDb (float dB) noexcept
@@ -130,8 +138,7 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
     // A host that announces no block size still sends blocks; they are then cut into single samples.
     const int maxBlock = std::max (1, maximumExpectedSamplesPerBlock);
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) channels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+    oversampler = std::make_unique<zt::Oversampler> ((size_t) channels);
     oversampler->initProcessing ((size_t) maxBlock);
     preparedBlockSize = maxBlock;
     preparedChannels = channels;
@@ -397,18 +404,24 @@ ZT4Processor::Ramps ZT4Processor::advanceSmoothers (size_t numSamples) noexcept
     float* output = take();
     float* master = take();
 
-    // One step per oversampled sample, whatever the number of channels.
-    for (size_t i = 0; i < numSamples; ++i)
+    // One step per oversampled sample, whatever the number of channels. A settled ramp is a
+    // constant, its target, so only the steps of a moving one are taken one by one.
+    auto run = [numSamples] (Smoother& smoother, float* values)
     {
-        for (int b = 0; b < zt::numBands; ++b)
-        {
-            drive[b][i] = driveGain[b].getNextValue();
-            level[b][i] = levelGain[b].getNextValue();
-            mix[b][i] = bandMix[b].getNextValue();
-        }
-        output[i] = outputGain.getNextValue();
-        master[i] = masterMix.getNextValue();
+        size_t i = 0;
+        for (; i < numSamples && smoother.isSmoothing(); ++i)
+            values[i] = smoother.getNextValue();
+        std::fill (values + i, values + numSamples, smoother.getTargetValue());
+    };
+
+    for (int b = 0; b < zt::numBands; ++b)
+    {
+        run (driveGain[b], drive[b]);
+        run (levelGain[b], level[b]);
+        run (bandMix[b], mix[b]);
     }
+    run (outputGain, output);
+    run (masterMix, master);
 
     Ramps ramps {};
     for (int b = 0; b < zt::numBands; ++b)
@@ -556,48 +569,223 @@ void ZT4Processor::renderChannels (float* const* samples, size_t offset, size_t 
     }
 }
 
+#if ZT4_PAIRED_FILTERS
 namespace
 {
-// Adds one band's contribution to the wet sum of each sample. A band whose level is not above 0
-// adds nothing: its value is computed (the loop has no branch, so it vectorises) but discarded, so
-// whatever the curve makes of the input never reaches the output.
-template <typename Curve>
-void addBand (const float* band, const float* drive, const float* mix, const float* level, float* wet,
-              size_t numSamples, Curve curve) noexcept
+// Two filter sections side by side in one register, each for both channels: lanes (first section,
+// channel 0), (first, 1), (second, 0), (second, 1). Every lane does exactly the operations of
+// zt::LinkwitzRiley for its section, in the same order.
+struct PairedSection
 {
-    for (size_t i = 0; i < numSamples; ++i)
+    __m128 g, r2, h, r2PlusG; // coefficients, per lane
+    __m128 s1, s2;            // state, per lane
+
+    struct Output
     {
-        const float d = band[i];
-        const float y = curve (drive[i] * d);
-        const float contribution = ((y - d) * mix[i] + d) * level[i];
-        wet[i] = level[i] > 0.0f ? wet[i] + contribution : wet[i];
+        __m128 high, band, low;
+    };
+
+    Output run (__m128 x) noexcept
+    {
+        const __m128 yH = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (s1, r2PlusG)), s2), h);
+        const __m128 yB = _mm_add_ps (_mm_mul_ps (yH, g), s1);
+        s1 = _mm_add_ps (_mm_mul_ps (yH, g), yB);
+        const __m128 yL = _mm_add_ps (_mm_mul_ps (yB, g), s2);
+        s2 = _mm_add_ps (_mm_mul_ps (yB, g), yL);
+        return { yH, yB, yL };
+    }
+
+    // The all-pass response of a first section: yL - yB * R2 + yH.
+    __m128 allpass (const Output& o) const noexcept { return _mm_add_ps (_mm_sub_ps (o.low, _mm_mul_ps (o.band, r2)), o.high); }
+};
+
+// A section of filter a (its first two state values, or with secondHalf its last two) in the low
+// lanes and one of filter b in the high lanes; b may be null for an unused pair of lanes.
+PairedSection pairSections (const zt::LinkwitzRiley& a, bool aSecondHalf, const zt::LinkwitzRiley* b, bool bSecondHalf) noexcept
+{
+    const auto ca = a.coefficients<float>();
+    const auto cb = b != nullptr ? b->coefficients<float>() : ca;
+    auto state = [] (const zt::LinkwitzRiley* f, bool secondHalf, int ch, bool first)
+    {
+        if (f == nullptr)
+            return 0.0f;
+        const auto& st = f->states[(size_t) ch];
+        return secondHalf ? (first ? st.s3 : st.s4) : (first ? st.s1 : st.s2);
+    };
+    PairedSection p;
+    p.g = _mm_setr_ps (ca.g, ca.g, cb.g, cb.g);
+    p.r2 = _mm_setr_ps (ca.r2, ca.r2, cb.r2, cb.r2);
+    p.h = _mm_setr_ps (ca.h, ca.h, cb.h, cb.h);
+    p.r2PlusG = _mm_setr_ps (ca.r2PlusG, ca.r2PlusG, cb.r2PlusG, cb.r2PlusG);
+    p.s1 = _mm_setr_ps (state (&a, aSecondHalf, 0, true), state (&a, aSecondHalf, 1, true), state (b, bSecondHalf, 0, true),
+                        state (b, bSecondHalf, 1, true));
+    p.s2 = _mm_setr_ps (state (&a, aSecondHalf, 0, false), state (&a, aSecondHalf, 1, false), state (b, bSecondHalf, 0, false),
+                        state (b, bSecondHalf, 1, false));
+    return p;
+}
+
+void storeSection (const PairedSection& p, bool high, zt::LinkwitzRiley& f, bool secondHalf) noexcept
+{
+    alignas (16) float s1[4], s2[4];
+    _mm_store_ps (s1, p.s1);
+    _mm_store_ps (s2, p.s2);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto& st = f.states[(size_t) ch];
+        const int lane = (high ? 2 : 0) + ch;
+        (secondHalf ? st.s3 : st.s1) = s1[lane];
+        (secondHalf ? st.s4 : st.s2) = s2[lane];
     }
 }
+
+// Low lanes of a, high lanes of b.
+inline __m128 lowsAndHighs (__m128 a, __m128 b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 1, 0)); }
+// Low lanes of a, low lanes of b moved up.
+inline __m128 lowsAndLows (__m128 a, __m128 b) noexcept { return _mm_movelh_ps (a, b); }
 } // namespace
 
+// The band split for two channels with the independent filter sections of each step paired in one
+// register, so eight four-lane steps do the work of thirteen two-lane ones:
+//   split1 first half | -          split1 second half | -
+//   split2 first half | comp1a     split2 second half | comp1b
+//   split3 first half | comp2      split3 second half | low cut first half
+//   high cut (band 4) first half | low cut second half          high cut (band 4) second half | -
+// A cut that is switched out is computed too but its state is not kept and its output not used, so it
+// stays frozen as before. The dry sum, curves, wet high cut, DC blocker and mix are those of the
+// generic version, operation for operation.
+template <>
+void ZT4Processor::renderChannels<juce::dsp::SIMDRegister<float>> (float* const* samples, size_t offset, size_t numSamples,
+                                                                   const Ramps& ramps) noexcept
+{
+    jassert (numSamples <= rampLength);
+
+    auto split1a = pairSections (split1, false, nullptr, false), split1b = pairSections (split1, true, nullptr, false);
+    auto step2a = pairSections (split2, false, &comp1a, false), step2b = pairSections (split2, true, &comp1b, false);
+    auto step3a = pairSections (split3, false, &comp2, false), step3b = pairSections (split3, true, &lowCutFilter, false);
+    auto step4a = pairSections (highCutBand, false, &lowCutFilter, true), step4b = pairSections (highCutBand, true, nullptr, false);
+    const bool lowCutEngaged = lowCutOn, highCutEngaged = highCutOn;
+
+    const float* in0 = samples[0] + offset;
+    const float* in1 = samples[1] + offset;
+    alignas (16) float dry[2][rampLength];
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const __m128 x = _mm_unpacklo_ps (_mm_load_ss (in0 + i), _mm_load_ss (in1 + i));
+
+        const auto o1a = split1a.run (x);
+        const auto o1b = split1b.run (o1a.low);
+        const __m128 low1 = o1b.low;
+        const __m128 high1 = _mm_sub_ps (split1a.allpass (o1a), o1b.low);
+
+        // split2's first half on high1 | comp1a on low1
+        const auto o2a = step2a.run (lowsAndLows (high1, low1));
+        const __m128 ap2 = step2a.allpass (o2a); // split2's all-pass part | comp1a's output
+        // split2's second half | comp1b on comp1a's output
+        const auto o2b = step2b.run (lowsAndHighs (o2a.low, ap2));
+        const __m128 low2 = o2b.low;
+        const __m128 high2 = _mm_sub_ps (ap2, o2b.low);
+        const __m128 band1 = step2b.allpass (o2b); // high lanes
+
+        // split3's first half on high2 | comp2 on low2
+        const auto o3a = step3a.run (lowsAndLows (high2, low2));
+        const __m128 ap3 = step3a.allpass (o3a); // split3's all-pass part | band 2
+        // split3's second half | the low cut's first half on band 1
+        const auto o3b = step3b.run (lowsAndHighs (o3a.low, band1));
+        const __m128 band3 = o3b.low;                    // low lanes
+        const __m128 band4 = _mm_sub_ps (ap3, o3b.low); // low lanes
+
+        // the high cut's first half on band 4 | the low cut's second half (high-pass: on the high output)
+        const auto o4a = step4a.run (lowsAndHighs (band4, o3b.high));
+        const auto o4b = step4b.run (o4a.low);
+
+        // ((band2 + band1) + band3) + band4, before the cuts.
+        const __m128 upper = _mm_add_ps (ap3, band1);
+        const __m128 drySum = _mm_add_ps (_mm_add_ps (_mm_movehl_ps (upper, upper), band3), band4);
+        _mm_store_ss (dry[0] + i, drySum);
+        _mm_store_ss (dry[1] + i, _mm_shuffle_ps (drySum, drySum, _MM_SHUFFLE (1, 1, 1, 1)));
+
+        const __m128 cutBand1 = lowCutEngaged ? o4a.high : band1; // high lanes
+        const __m128 cutBand4 = highCutEngaged ? o4b.low : band4; // low lanes
+        const __m128 cutBand1Low = _mm_movehl_ps (cutBand1, cutBand1);
+        const __m128 band2Low = _mm_movehl_ps (ap3, ap3);
+        const auto put = [i] (float* channel0, float* channel1, __m128 v)
+        {
+            _mm_store_ss (channel0 + i, v);
+            _mm_store_ss (channel1 + i, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+        };
+        put (bandBuffer[0][0], bandBuffer[0][1], cutBand1Low);
+        put (bandBuffer[1][0], bandBuffer[1][1], band2Low);
+        put (bandBuffer[2][0], bandBuffer[2][1], band3);
+        put (bandBuffer[3][0], bandBuffer[3][1], cutBand4);
+    }
+
+    storeSection (split1a, false, split1, false), storeSection (split1b, false, split1, true);
+    storeSection (step2a, false, split2, false), storeSection (step2a, true, comp1a, false);
+    storeSection (step2b, false, split2, true), storeSection (step2b, true, comp1b, false);
+    storeSection (step3a, false, split3, false), storeSection (step3a, true, comp2, false);
+    storeSection (step3b, false, split3, true);
+    if (lowCutEngaged)
+        storeSection (step3b, true, lowCutFilter, false), storeSection (step4a, true, lowCutFilter, true);
+    if (highCutEngaged)
+        storeSection (step4a, false, highCutBand, false), storeSection (step4b, false, highCutBand, true);
+
+    // Curves, summed band 1 to 4 into wetBuffer.
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        std::fill (wetBuffer[lane], wetBuffer[lane] + numSamples, 0.0f);
+        for (int b = 0; b < zt::numBands; ++b)
+            shapeBand (b, lane, numSamples, ramps);
+    }
+
+    // Wet high cut, DC blocker, output gain and the mix against the dry sum, both channels in the low lanes.
+    auto wetCutA = pairSections (highCutWet, false, nullptr, false), wetCutB = pairSections (highCutWet, true, nullptr, false);
+    __m128 dcIn = _mm_setr_ps (dcX1[0], dcX1[1], 0.0f, 0.0f);
+    __m128 dcOut = _mm_setr_ps (dcY1[0], dcY1[1], 0.0f, 0.0f);
+    const __m128 pole = _mm_set1_ps (dcCoeff);
+    float* out0 = samples[0] + offset;
+    float* out1 = samples[1] + offset;
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        __m128 wet = _mm_unpacklo_ps (_mm_load_ss (wetBuffer[0] + i), _mm_load_ss (wetBuffer[1] + i));
+        if (highCutEngaged)
+            wet = wetCutB.run (wetCutA.run (wet).low).low;
+
+        const __m128 y = _mm_add_ps (_mm_mul_ps (dcOut, pole), _mm_sub_ps (wet, dcIn));
+        dcIn = wet;
+        dcOut = y;
+
+        const __m128 d = _mm_unpacklo_ps (_mm_load_ss (dry[0] + i), _mm_load_ss (dry[1] + i));
+        const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (y, _mm_set1_ps (ramps.output[i])), d),
+                                                   _mm_set1_ps (ramps.masterMix[i])),
+                                       d);
+        _mm_store_ss (out0 + i, out);
+        _mm_store_ss (out1 + i, _mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    if (highCutEngaged)
+        storeSection (wetCutA, false, highCutWet, false), storeSection (wetCutB, false, highCutWet, true);
+
+    alignas (16) float dcState[2][4];
+    _mm_store_ps (dcState[0], dcIn);
+    _mm_store_ps (dcState[1], dcOut);
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        dcX1[lane] = dcState[0][lane];
+        dcY1[lane] = dcState[1][lane];
+    }
+}
+#endif
+
+// Runs one band's curve over the run, with the widest registers this machine has; every path gives
+// the same bits as zt::Shaper one sample at a time. A band whose level is not above 0 adds nothing:
+// its curve is computed (the loop has no branch) but discarded, so whatever the curve makes of the
+// input never reaches the output.
 void ZT4Processor::shapeBand (int b, int lane, size_t numSamples, const Ramps& ramps) noexcept
 {
-    const float* band = bandBuffer[b][lane];
-    float* wet = wetBuffer[lane];
-    const float* drive = ramps.drive[b];
-    const float* mix = ramps.mix[b];
-    const float* level = ramps.level[b];
-
-    using zt::Shaper;
-    switch (shapes[b])
-    {
-        case 0:
-        {
-            const float bias = Shaper::tubeBias(), norm = Shaper::tubeNorm();
-            addBand (band, drive, mix, level, wet, numSamples,
-                     [bias, norm] (float x) { return (Shaper::tanh (x + 0.35f) - bias) * norm; });
-            break;
-        }
-        case 1: addBand (band, drive, mix, level, wet, numSamples, Shaper::tape); break;
-        case 2: addBand (band, drive, mix, level, wet, numSamples, Shaper::transistor); break;
-        case 3: addBand (band, drive, mix, level, wet, numSamples, Shaper::fuzz); break;
-        default: addBand (band, drive, mix, level, wet, numSamples, Shaper::fold); break;
-    }
+    zt::simd::kernels().addShapedBand (shapes[b], bandBuffer[b][lane], ramps.drive[b], ramps.mix[b], ramps.level[b],
+                                       wetBuffer[lane], numSamples, zt::Shaper::tubeBias(), zt::Shaper::tubeNorm());
 }
 
 double ZT4Processor::getTailLengthSeconds() const { return 0.0; }

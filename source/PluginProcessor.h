@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "LatencyBypass.h"
 #include "LinkwitzRiley.h"
+#include "Oversampler.h"
 #include "Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -216,7 +217,7 @@ private:
     void renderChannels (float* const* samples, size_t offset, size_t numSamples, const Ramps& ramps) noexcept;
     void shapeBand (int band, int lane, size_t numSamples, const Ramps& ramps) noexcept;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<zt::Oversampler> oversampler;
     double osRate = 176400.0;
 
     Filter split1, split2, split3;

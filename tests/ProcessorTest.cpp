@@ -339,3 +339,52 @@ TEST (Bypass, SwitchingCrossfadesAndTheEffectReturnsInStep)
         }
     }
 }
+
+// Both channels of a stereo instance run through one arrangement of the band split and a mono
+// instance through another; channels never mix, so each stereo channel must equal, to the bit, the
+// same signal through a mono instance. Cuts are switched during the run to cover every combination.
+TEST (Processing, StereoChannelsEqualMonoRendersOfEachChannel)
+{
+    juce::Random random (5);
+    const auto input = makeSignal (2, 48000 / 4, [&] (int ch, int i) {
+        const double t = i / 48000.0;
+        return (float) (0.5 * std::sin (2 * juce::MathConstants<double>::pi * (ch == 0 ? 70.0 : 95.0) * t)
+                        + 0.2 * (random.nextFloat() - 0.5f));
+    });
+
+    const auto renderWithCutSwitches = [] (ZT4Processor& processor, const juce::AudioBuffer<float>& signal)
+    {
+        juce::AudioBuffer<float> output (signal);
+        juce::MidiBuffer midi;
+        const std::pair<float, float> cuts[] { { 25.0f, 22000.0f }, { 20.0f, 5000.0f }, { 300.0f, 3000.0f }, { 20.0f, 22000.0f } };
+        for (int start = 0, block = 0; start < output.getNumSamples(); start += 300, ++block)
+        {
+            const auto [lowCut, highCut] = cuts[(block / 4) % 4];
+            setParam (processor, "lowCut", lowCut);
+            setParam (processor, "highCut", highCut);
+            const int n = std::min (300, output.getNumSamples() - start);
+            juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+            processor.processBlock (part, midi);
+        }
+        return output;
+    };
+
+    for (int program : { 1, 8 })
+    {
+        auto stereo = makeProcessor (48000.0, 300, 2);
+        stereo->setCurrentProgram (program);
+        const auto both = renderWithCutSwitches (*stereo, input);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto mono = makeProcessor (48000.0, 300, 1);
+            mono->setCurrentProgram (program);
+            juce::AudioBuffer<float> one (1, input.getNumSamples());
+            one.copyFrom (0, 0, input, ch, 0, input.getNumSamples());
+            const auto alone = renderWithCutSwitches (*mono, one);
+
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (both.getSample (ch, i), alone.getSample (0, i)) << "program " << program << " channel " << ch << " sample " << i;
+        }
+    }
+}

@@ -333,6 +333,45 @@ TEST (BatteredPanel, TheEdgeBandIsDarkerThanTheMiddle)
     EXPECT_LT (border, middle * 0.9);
 }
 
+// FNV-1a over every pixel's ARGB value, row by row.
+juce::uint64 imageHash (const juce::Image& image)
+{
+    juce::uint64 hash = 14695981039346656037ull;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            auto argb = image.getPixelAt (x, y).getARGB();
+            for (int byte = 0; byte < 4; ++byte, argb >>= 8)
+                hash = (hash ^ (argb & 0xffu)) * 1099511628211ull;
+        }
+    return hash;
+}
+
+// The editor's surfaces as they were first rendered: a faster worker must reproduce every byte.
+TEST (BatteredPanel, EditorSurfacesKeepTheirExactPixels)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        float scale;
+        PanelSpec spec;
+        juce::uint64 hash;
+    };
+
+    const PanelSpec metal { juce::Colour (0xffa29f94), 0.15f, 0.32f, 10.0f, 0.6f, 21 };
+    const Case cases[] {
+        { "main panel", 1092, 732, 2.0f, greenPanel(), 12115846630687713036ull },
+        { "lower plate", 1072, 348, 2.0f, { juce::Colour (0xff3c4540), 0.45f, 0.18f, 20.0f, 0.6f, 9 }, 17760711370902022780ull },
+        { "rack frame", 1120, 760, 1.0f, rackFrame(), 937473054676179290ull },
+        { "metal plate", 392, 72, 2.0f, metal, 37743634188976173ull },
+        { "odd size and scale", 131, 47, 1.5f, rackFrame(), 13632753883116263957ull },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (imageHash (batteredPanel (c.width, c.height, c.scale, c.spec)), c.hash) << c.name;
+}
+
 // ---------------------------------------------------------------------------
 // Marks and hardware
 

@@ -54,6 +54,10 @@ expect_error "unreadable input" "cannot read" "$work/in.txt" "$work/out.wav"
 expect_error "missing input" "no such file" "$work/missing.wav" "$work/out.wav"
 expect_error "bad block" "--block" --block 0 "$work/out.wav"
 expect_error "rate with a file" "--rate" --rate 44100 "$work/in.txt" "$work/out.wav"
+expect_error "change without a time" "--at" --at drive1=3 "$work/out.wav"
+expect_error "change of an unknown parameter" "unknown parameter" --at 1:nothing=1 "$work/out.wav"
+expect_error "change out of range" "out of range" --at 0.5:xover1=5 "$work/out.wav"
+expect_error "no seconds" "--seconds" --seconds 0 "$work/out.wav"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failed"

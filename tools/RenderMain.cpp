@@ -114,6 +114,19 @@ int run (const juce::StringArray& args)
                                          ? zt::demo::makeDemo (sampleRate)
                                          : readInput (juce::File::getCurrentWorkingDirectory().getChildFile (options.input), sampleRate);
 
+    if (options.seconds > 0.0)
+        input.setSize (input.getNumChannels(), std::min (input.getNumSamples(), (int) std::ceil (options.seconds * sampleRate)),
+                       true);
+    if (options.mono && input.getNumChannels() > 1)
+    {
+        juce::AudioBuffer<float> mono (1, input.getNumSamples());
+        mono.clear();
+        const float share = 1.0f / (float) input.getNumChannels();
+        for (int ch = 0; ch < input.getNumChannels(); ++ch)
+            mono.addFrom (0, 0, input, ch, 0, input.getNumSamples(), share);
+        input = std::move (mono);
+    }
+
     if (options.program.isNotEmpty())
     {
         const int index = zt::render::findProgram (processor, options.program);
@@ -124,6 +137,22 @@ int run (const juce::StringArray& args)
     for (const auto& [paramId, value] : options.settings)
         if (auto error = zt::render::applySetting (processor, paramId, value))
             throw Failure { *error };
+
+    // Changes during the render are checked now, so a bad one fails before any audio is written.
+    struct ScheduledChange
+    {
+        double sample;
+        juce::RangedAudioParameter* parameter;
+        float normalised;
+    };
+    std::vector<ScheduledChange> schedule;
+    for (const auto& change : options.changes)
+    {
+        float normalised = 0.0f;
+        if (auto error = zt::render::parseSetting (processor, change.paramId, change.value, normalised))
+            throw Failure { *error };
+        schedule.push_back ({ change.seconds * sampleRate, processor.apvts.getParameter (change.paramId), normalised });
+    }
 
     const int channels = input.getNumChannels();
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -148,6 +177,13 @@ int run (const juce::StringArray& args)
     juce::MidiBuffer midi;
     for (int start = 0; start < buffer.getNumSamples(); start += options.blockSize)
     {
+        for (auto& change : schedule)
+            if (change.parameter != nullptr && (double) start >= change.sample)
+            {
+                change.parameter->setValueNotifyingHost (change.normalised);
+                change.parameter = nullptr; // applied
+            }
+
         const int n = std::min (options.blockSize, buffer.getNumSamples() - start);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, start, n);
         processor.processBlock (block, midi);

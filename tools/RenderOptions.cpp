@@ -41,8 +41,12 @@ juce::String usage()
            "  --program N|NAME        factory program by number (0-16) or name\n"
            "  --set ID=VALUE          set a parameter in its own unit or by choice name, after the program\n"
            "                          (repeatable; e.g. --set xover1=300 --set shape2=Fuzz --set solo1=on)\n"
+           "  --at SECONDS:ID=VALUE   set a parameter part-way through, at the first block boundary at or after\n"
+           "                          SECONDS into the input (repeatable; e.g. --at 1.5:solo2=on)\n"
            "  --block N               host block size in samples (default 512)\n"
            "  --rate HZ               sample rate of the built-in demo (default 48000)\n"
+           "  --seconds S             use only the first S seconds of the input or demo\n"
+           "  --mono                  mix the input or demo down to one channel (the mean of its channels)\n"
            "  --bits 16|24|32         output sample format (default 32-bit float)\n"
            "  --compensate-latency    drop the reported latency so the output lines up with the input\n"
            "  --list-programs         print the factory programs and exit\n"
@@ -80,6 +84,29 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
                 return "--set expects ID=VALUE, got \"" + value + "\"";
             options.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
                                            value.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (arg == "--mono")
+            options.mono = true;
+        else if (arg == "--at")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            Change change;
+            const auto time = value.upToFirstOccurrenceOf (":", false, false);
+            const auto setting = value.fromFirstOccurrenceOf (":", false, false);
+            if (! value.contains (":") || ! parseNumber (time, change.seconds) || change.seconds < 0.0
+                || ! setting.contains ("=") || setting.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
+                return "--at expects SECONDS:ID=VALUE with SECONDS at least 0, got \"" + value + "\"";
+            change.paramId = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+            change.value = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+            options.changes.push_back (change);
+        }
+        else if (arg == "--seconds")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            if (! parseNumber (value, options.seconds) || options.seconds <= 0.0)
+                return "--seconds must be a number of seconds above 0, got \"" + value + "\"";
         }
         else if (arg == "--block")
         {
@@ -148,7 +175,8 @@ int findProgram (ZT4Processor& processor, const juce::String& nameOrIndex)
     return -1;
 }
 
-std::optional<juce::String> applySetting (ZT4Processor& processor, const juce::String& paramId, const juce::String& value)
+std::optional<juce::String> parseSetting (ZT4Processor& processor, const juce::String& paramId, const juce::String& value,
+                                          float& normalised)
 {
     auto* parameter = processor.apvts.getParameter (paramId);
     if (parameter == nullptr)
@@ -182,7 +210,16 @@ std::optional<juce::String> applySetting (ZT4Processor& processor, const juce::S
         return "value " + value + " for " + paramId + " is out of range " + juce::String (range.start) + " ... "
                + juce::String (range.end);
 
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) number));
+    normalised = parameter->convertTo0to1 ((float) number);
+    return std::nullopt;
+}
+
+std::optional<juce::String> applySetting (ZT4Processor& processor, const juce::String& paramId, const juce::String& value)
+{
+    float normalised = 0.0f;
+    if (auto error = parseSetting (processor, paramId, value, normalised))
+        return error;
+    processor.apvts.getParameter (paramId)->setValueNotifyingHost (normalised);
     return std::nullopt;
 }
 

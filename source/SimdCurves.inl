@@ -1,0 +1,106 @@
+// The band stage's curves, written once over a lane type V and included, inside an unnamed
+// namespace, by each instruction-set file, so every copy stays private to its file. No includes
+// here: each including file brings the intrinsics its V needs and ::powf and ::sinf.
+//
+// V provides the register type T (several samples side by side), its lane count, and the IEEE
+// operations the curves use. Each lane performs exactly the operations of zt::Shaper in the same
+// order, so every path gives Shaper's bits; the tests compare them sample by sample.
+
+template <typename V>
+struct Curves
+{
+    using T = typename V::T;
+
+    // The same rational form and constants as zt::Shaper::tanh.
+    static T tanh (T x) noexcept
+    {
+        const T limit = V::set1 (7.90531110763549805f);
+        const T xc = V::min (V::max (x, V::neg (limit)), limit);
+        const T x2 = V::mul (xc, xc);
+
+        T p = V::set1 (-2.76076847742355e-16f);
+        p = V::add (V::mul (p, x2), V::set1 (2.00018790482477e-13f));
+        p = V::sub (V::mul (p, x2), V::set1 (8.60467152213735e-11f));
+        p = V::add (V::mul (p, x2), V::set1 (5.12229709037114e-08f));
+        p = V::add (V::mul (p, x2), V::set1 (1.48572235717979e-05f));
+        p = V::add (V::mul (p, x2), V::set1 (6.37261928875436e-04f));
+        p = V::add (V::mul (p, x2), V::set1 (4.89352455891786e-03f));
+
+        T q = V::set1 (1.19825839466702e-06f);
+        q = V::add (V::mul (q, x2), V::set1 (1.18534705686654e-04f));
+        q = V::add (V::mul (q, x2), V::set1 (2.26843463243900e-03f));
+        q = V::add (V::mul (q, x2), V::set1 (4.89352518554385e-03f));
+
+        return V::select (V::lessThan (V::abs (x), V::set1 (0.0004f)), x, V::div (V::mul (p, xc), q));
+    }
+
+    static T tube (T x, T bias, T norm) noexcept { return V::mul (V::sub (tanh (V::add (x, V::set1 (0.35f))), bias), norm); }
+
+    static T tape (T x) noexcept { return V::div (x, V::sqrt (V::add (V::mul (x, x), V::set1 (1.0f)))); }
+
+    static T transistor (T x) noexcept
+    {
+        const T x2 = V::mul (x, x);
+        const T root = V::map (V::add (V::mul (V::mul (x2, x2), x2), V::set1 (1.0f)),
+                               [] (float v) { return ::powf (v, 0.16666667f); });
+        return V::div (x, root);
+    }
+
+    static T fuzz (T x) noexcept
+    {
+        const T positive = V::mul (V::set1 (0.85f), tanh (V::mul (V::set1 (3.0f), x)));
+        const T negative = V::mul (V::set1 (-0.55f), tanh (V::div (V::mul (V::set1 (-3.0f), x), V::set1 (0.65f))));
+        return V::select (V::greaterOrEqual (x, V::set1 (0.0f)), positive, negative);
+    }
+
+    static T fold (T x) noexcept
+    {
+        return V::map (V::mul (V::set1 (1.4f), x), [] (float v) { return ::sinf (v); });
+    }
+
+    // wet += ((curve (drive * d) - d) * mix + d) * level where level > 0, as the band stage does.
+    template <typename Curve>
+    static void addBand (const float* band, const float* drive, const float* mix, const float* level, float* wet,
+                         std::size_t n, Curve curve) noexcept
+    {
+        std::size_t i = 0;
+        for (; i + V::lanes <= n; i += V::lanes)
+        {
+            const T d = V::load (band + i);
+            const T y = curve (V::mul (V::load (drive + i), d));
+            const T l = V::load (level + i);
+            const T contribution = V::mul (V::add (V::mul (V::sub (y, d), V::load (mix + i)), d), l);
+            const T w = V::load (wet + i);
+            V::store (wet + i, V::select (V::greaterThan (l, V::set1 (0.0f)), V::add (w, contribution), w));
+        }
+
+        // The tail one sample at a time through the same operations.
+        for (; i < n; ++i)
+        {
+            const T d = V::loadOne (band + i);
+            const T y = curve (V::mul (V::loadOne (drive + i), d));
+            const T l = V::loadOne (level + i);
+            const T contribution = V::mul (V::add (V::mul (V::sub (y, d), V::loadOne (mix + i)), d), l);
+            const T w = V::loadOne (wet + i);
+            V::storeOne (wet + i, V::select (V::greaterThan (l, V::set1 (0.0f)), V::add (w, contribution), w));
+        }
+    }
+
+    static void addShapedBand (int shape, const float* band, const float* drive, const float* mix, const float* level,
+                               float* wet, std::size_t n, float tubeBias, float tubeNorm) noexcept
+    {
+        switch (shape)
+        {
+            case 0:
+            {
+                const T bias = V::set1 (tubeBias), norm = V::set1 (tubeNorm);
+                addBand (band, drive, mix, level, wet, n, [bias, norm] (T x) { return tube (x, bias, norm); });
+                break;
+            }
+            case 1: addBand (band, drive, mix, level, wet, n, [] (T x) { return tape (x); }); break;
+            case 2: addBand (band, drive, mix, level, wet, n, [] (T x) { return transistor (x); }); break;
+            case 3: addBand (band, drive, mix, level, wet, n, [] (T x) { return fuzz (x); }); break;
+            default: addBand (band, drive, mix, level, wet, n, [] (T x) { return fold (x); }); break;
+        }
+    }
+};

@@ -1,0 +1,87 @@
+// Four-lane kernels for every x86-64. Only intrinsics and plain loops live here, so that nothing
+// this file compiles can stand in for code of another file.
+#if defined(__x86_64__) || defined(_M_X64)
+
+#include "Simd.h"
+
+#include <immintrin.h>
+#include <math.h>
+
+namespace
+{
+struct Lanes
+{
+    using T = __m128;
+    static constexpr std::size_t lanes = 4;
+    static T load (const float* p) noexcept { return _mm_loadu_ps (p); }
+    static T loadOne (const float* p) noexcept { return _mm_set_ss (*p); }
+    static void store (float* p, T v) noexcept { _mm_storeu_ps (p, v); }
+    static void storeOne (float* p, T v) noexcept { _mm_store_ss (p, v); }
+    static T set1 (float v) noexcept { return _mm_set1_ps (v); }
+    static T add (T a, T b) noexcept { return _mm_add_ps (a, b); }
+    static T sub (T a, T b) noexcept { return _mm_sub_ps (a, b); }
+    static T mul (T a, T b) noexcept { return _mm_mul_ps (a, b); }
+    static T div (T a, T b) noexcept { return _mm_div_ps (a, b); }
+    static T neg (T a) noexcept { return _mm_xor_ps (a, _mm_set1_ps (-0.0f)); }
+    // a < b ? a : b and a > b ? a : b, NaN handling included, as the instructions define them.
+    static T min (T a, T b) noexcept { return _mm_min_ps (a, b); }
+    static T max (T a, T b) noexcept { return _mm_max_ps (a, b); }
+    static T abs (T a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a); }
+    static T sqrt (T a) noexcept { return _mm_sqrt_ps (a); }
+    static T lessThan (T a, T b) noexcept { return _mm_cmplt_ps (a, b); }
+    static T greaterThan (T a, T b) noexcept { return _mm_cmpgt_ps (a, b); }
+    static T greaterOrEqual (T a, T b) noexcept { return _mm_cmpge_ps (a, b); }
+    static T select (T m, T a, T b) noexcept { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); }
+
+    // Library functions lane by lane: the same calls the one-sample code makes.
+    template <typename F>
+    static T map (T a, F f) noexcept
+    {
+        alignas (32) float v[lanes];
+        _mm_store_ps (v, a);
+        for (std::size_t i = 0; i < lanes; ++i)
+            v[i] = f (v[i]);
+        return _mm_load_ps (v);
+    }
+};
+
+#include "SimdCurves.inl"
+} // namespace
+
+namespace zt::simd::detail
+{
+void halfBandSumSse2 (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept
+{
+    std::size_t i = 0;
+
+    // Four outputs side by side; each lane adds its taps in the same order as the scalar loop.
+    for (; i + 4 <= n; i += 4)
+    {
+        const float* p = x + i;
+        __m128 sum = _mm_setzero_ps();
+        for (int j = 0; j < numTaps; ++j)
+        {
+            const __m128 pair = _mm_add_ps (_mm_loadu_ps (p + j - centre), _mm_loadu_ps (p - j));
+            sum = _mm_add_ps (sum, _mm_mul_ps (pair, _mm_set1_ps (taps[j])));
+        }
+        _mm_storeu_ps (y + i, sum);
+    }
+
+    for (; i < n; ++i)
+    {
+        const float* p = x + i;
+        float sum = 0.0f;
+        for (int j = 0; j < numTaps; ++j)
+            sum += (p[j - centre] + p[-j]) * taps[j];
+        y[i] = sum;
+    }
+}
+
+void addShapedBandSse2 (int shape, const float* band, const float* drive, const float* mix, const float* level, float* wet,
+                      std::size_t n, float tubeBias, float tubeNorm) noexcept
+{
+    Curves<Lanes>::addShapedBand (shape, band, drive, mix, level, wet, n, tubeBias, tubeNorm);
+}
+} // namespace zt::simd::detail
+
+#endif
