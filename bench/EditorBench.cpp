@@ -80,6 +80,24 @@ void secondInstanceEditor (benchmark::State& state)
     });
 }
 
+// The whole artwork: every surface, plate, mark and engraving.
+void background (benchmark::State& state)
+{
+    initialiseFramework();
+    ZT4Processor processor;
+    zt::FacePanel panel (processor);
+
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        auto image = panel.renderBackground();
+        seconds += secondsSince (start);
+        benchmark::DoNotOptimize (image);
+    }
+    reportMilliseconds (state, seconds);
+}
+
 /** An editor in a window that collects repaints as a native one does; a frame is one
     animation step plus painting what it marked dirty, at 100 %. */
 struct Frames
@@ -165,6 +183,7 @@ void animationFrame (benchmark::State& state)
 const bool registered = []
 {
     benchmark::RegisterBenchmark ("Editor/firstOpen", firstEditor)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
+    benchmark::RegisterBenchmark ("Editor/background", background)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
     benchmark::RegisterBenchmark ("Editor/reopen", reopenedEditor)->Unit (benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark ("Editor/secondInstance", secondInstanceEditor)->Unit (benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark ("Editor/frame", animationFrame)->ArgName ("playing")->Arg (1)->Arg (0)

@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include <future>
+
 namespace zt
 {
 namespace
@@ -29,10 +31,19 @@ namespace
     // The surface is drawn with the opacity of the current colour, the shadow's translucent black
     // filled just before: the frame and the shadow show through and darken the paint, the look the
     // panel's palette was chosen with.
+    void drawSurface (juce::Graphics& g, const juce::Image& surface, juce::Rectangle<float> r)
+    {
+        g.drawImage (surface, r, juce::RectanglePlacement::stretchToFit);
+    }
+
+    juce::Image surfaceFor (juce::Rectangle<float> r, float scale, const tex::PanelSpec& spec)
+    {
+        return tex::batteredPanel ((int) r.getWidth(), (int) r.getHeight(), scale, spec);
+    }
+
     void drawSurface (juce::Graphics& g, juce::Rectangle<float> r, float scale, const tex::PanelSpec& spec)
     {
-        g.drawImage (tex::batteredPanel ((int) r.getWidth(), (int) r.getHeight(), scale, spec), r,
-                     juce::RectanglePlacement::stretchToFit);
+        drawSurface (g, surfaceFor (r, scale, spec), r);
     }
 
     void metalPlate (juce::Graphics& g, juce::Rectangle<float> r, juce::uint32 seed)
@@ -291,12 +302,21 @@ juce::Image FacePanel::renderBackground() const
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (2.0f));
 
+    // Enlarging the rack frame is the costliest draw here and runs on this thread alone, so the two
+    // large painted surfaces are rendered meanwhile.
+    auto mainSurface = std::async (std::launch::async, [] {
+        return surfaceFor (mainPanel, 2.0f, { ui::paint, 0.5f, 0.12f, 30.0f, 0.55f, 5 });
+    });
+    auto lowerSurface = std::async (std::launch::async, [] {
+        return surfaceFor (lowerPlate, 2.0f, { ui::paintDark, 0.45f, 0.18f, 20.0f, 0.6f, 9 });
+    });
+
     // Rack frame, then the painted main panel sunk into it.
     drawSurface (g, { 0.0f, 0.0f, (float) designWidth, (float) designHeight }, 1.0f,
                  { juce::Colour (0xff3d3f3a), 0.7f, 0.75f, 12.0f, 0.8f, 3 });
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillRect (mainPanel.expanded (1.5f));
-    drawSurface (g, mainPanel, 2.0f, { ui::paint, 0.5f, 0.12f, 30.0f, 0.55f, 5 });
+    drawSurface (g, mainSurface.get(), mainPanel);
     bevel (g, mainPanel);
 
     const juce::Point<int> frameScrews[] { { 7, 7 }, { 1113, 7 }, { 7, 753 }, { 1113, 753 }, { 560, 7 }, { 560, 753 }, { 7, 380 }, { 1113, 380 } };
@@ -311,7 +331,7 @@ juce::Image FacePanel::renderBackground() const
     // The darker lower plate that carries the bands and the master section.
     g.setColour (juce::Colours::black.withAlpha (0.55f));
     g.fillRect (lowerPlate.translated (2.0f, 3.5f));
-    drawSurface (g, lowerPlate, 2.0f, { ui::paintDark, 0.45f, 0.18f, 20.0f, 0.6f, 9 });
+    drawSurface (g, lowerSurface.get(), lowerPlate);
     bevel (g, lowerPlate);
     tex::scratches (g, lowerPlate, 110, 202, 0.9f);
     tex::dent (g, { 300.0f, 700.0f }, 20.0f);
