@@ -10,6 +10,8 @@ PACKAGES=(
     juce-modules-source libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-roboto-unhinted fonts-jetbrains-mono fonts-liberation2 fonts-liberation fonts-dejavu-core fonts-dejavu-extra
+    # sanitizer builds and the state fuzzer (scripts/sanitize.sh, scripts/fuzz-state.sh)
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 install_dependencies() {

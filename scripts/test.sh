@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything (plug-in, tools, tests, benchmarks) and runs every test.
+# Builds everything (plug-in, tools, tests, benchmarks) and runs every test, then the sanitizer and fuzz runs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -7,3 +7,8 @@ install_dependencies
 configure -DZT4_BUILD_TESTS=ON -DZT4_BUILD_BENCHMARKS=ON
 build
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# Then, in build directories of their own: the unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a minute of fuzzing the state restore from its seed corpus.
+"$ROOT/scripts/sanitize.sh" address
+"$ROOT/scripts/fuzz-state.sh" 60 -seed=1
