@@ -18,6 +18,8 @@ case "$mode" in
         ;;
 esac
 source "$root/scripts/sanitize-env.sh"
+# Worth its cost for the unit tests; the fuzzer runs without it, for speed.
+export ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_use_after_return=1"
 
 install_dependencies
 configure_sanitized "$mode"

@@ -76,6 +76,46 @@ bool frameworkCanReadSafely (const void* data, int sizeInBytes)
     return declarationEnd >= 0 && text.indexOf (declarationEnd, "<?") < 0;
 }
 
+/** Whether a stored parameter value is a decimal number as the framework writes one. Text that reads as
+    not-a-number would pass through every parameter range unchanged, into the sound and the next saved
+    state, and the framework's number reader overflows on exponents of ten digits or more. */
+bool isPlainNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    const auto skipDigits = [&p]
+    {
+        int n = 0;
+        for (; p.isDigit(); ++p)
+            ++n;
+        return n;
+    };
+    const auto skipSign = [&p]
+    {
+        if (*p == '-' || *p == '+')
+            ++p;
+    };
+
+    skipSign();
+    auto digits = skipDigits();
+    if (*p == '.')
+    {
+        ++p;
+        digits += skipDigits();
+    }
+    if (digits == 0)
+        return false;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        skipSign();
+        const auto exponentDigits = skipDigits();
+        if (exponentDigits == 0 || exponentDigits > 4)
+            return false;
+    }
+    return p.isEmpty();
+}
+
 void blendLevel (std::atomic<float>& level, const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     const double divisor = std::max (1, numSamples * numChannels);
@@ -590,10 +630,9 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    // Text that reads as not-a-number would pass through every parameter range unchanged, into the
-    // sound and into the next saved state; such a parameter takes its default, as if its value were missing.
+    // A parameter whose stored value is not a plain number takes its default, as if the value were missing.
     for (auto child : tree)
-        if (std::isnan ((float) child.getProperty ("value")))
+        if (child.hasProperty ("value") && ! isPlainNumber (child.getProperty ("value").toString()))
             child.removeProperty ("value", nullptr);
 
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));
