@@ -11,7 +11,7 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr int blockSize = 16; // small: the oversampling filters would otherwise take most of each run
 
 /** One prepared instance for the whole run: preparing designs the oversampling filters, which would
     cost more than everything else an input does. Before each input it gets the same full state, so
