@@ -631,8 +631,9 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
     auto tree = juce::ValueTree::fromXml (*xml);
 
     // A parameter whose stored value is not a plain number takes its default, as if the value were missing.
+    // An element may carry the attribute more than once; the next one comes to light when one is removed.
     for (auto child : tree)
-        if (child.hasProperty ("value") && ! isPlainNumber (child.getProperty ("value").toString()))
+        while (child.hasProperty ("value") && ! isPlainNumber (child.getProperty ("value").toString()))
             child.removeProperty ("value", nullptr);
 
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));

@@ -261,8 +261,8 @@ TEST (State, ValueThatIsNotAPlainNumberRestoresTheDefault)
 {
     // Not-a-number would pass through the ranges into the sound; the long exponent overflows the
     // framework's number reader; the others are no numbers at all.
-    const char* values[] = { "nan", "-NaN", "1e9999999999", "inf", "", "12abc", "--3" };
-    const char* ids[] = { "drive1", "lowCut", "shape2", "level3", "bmix4", "xover3", "mix" };
+    const char* values[] = { "nan", "-NaN", "1e9999999999", "inf", "", "12abc", "--3", "abc\" value=\"nan" };
+    const char* ids[] = { "drive1", "lowCut", "shape2", "level3", "bmix4", "xover3", "mix", "input" };
     static_assert (std::size (values) == std::size (ids));
 
     juce::String xml ("<ZT4 program=\"2\"><PARAM id=\"xover1\" value=\"150\"/><PARAM id=\"output\" value=\"-1.5e+1\"/>");
