@@ -2,6 +2,10 @@
 # run-time options that make every report fatal and readable.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# These builds carry debug information, for which ccache keys objects by their build folder unless told
+# otherwise; then a clone at another path (as CI's is) would compile everything again.
+export CCACHE_NOHASHDIR=1
+
 SUPPRESSIONS="$ROOT/tests/sanitizers"
 symbolizer="$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)"
 
