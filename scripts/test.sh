@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything (plug-ins, application, tools, tests, benchmarks) and the Debian package, and runs every test.
+# Builds everything (plug-ins, application, tools, tests, benchmarks) and the Debian package, runs
+# every test, then the sanitizer and fuzz runs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -9,3 +10,8 @@ build
 # The package test inspects a package made from this very build.
 make_package
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# Then, in build directories of their own: the unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a minute of fuzzing the state restore from its seed corpus.
+"$ROOT/scripts/sanitize.sh" address
+"$ROOT/scripts/fuzz-state.sh" 60 -seed=1

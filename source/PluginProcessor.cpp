@@ -62,6 +62,70 @@ double sumOfSquares (const juce::AudioBuffer<float>& buffer, int numChannels, in
     return sum;
 }
 
+/** Whether the framework's XML reader can take this block without harm. It reads past the end of text
+    that is not valid UTF-8 (its own debug builds assert that the text is valid), and never returns from
+    a processing instruction ("<?...?>") followed by text inside an element. A saved state has neither, so
+    a block with either is as unreadable as any other damaged block. The text is taken as
+    getXmlFromBinary takes it, and searched as decoded characters, as the reader sees them. */
+bool frameworkCanReadSafely (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return true;
+
+    const auto* bytes = static_cast<const char*> (data) + 8;
+    const auto numBytes = juce::jmin (sizeInBytes - 8, length);
+    if (! juce::CharPointer_UTF8::isValidString (bytes, numBytes))
+        return false;
+
+    const auto text = juce::String::fromUTF8 (bytes, numBytes);
+    const auto declarationEnd = text.trimStart().startsWith ("<?") ? text.indexOf ("?>") : 0;
+    return declarationEnd >= 0 && text.indexOf (declarationEnd, "<?") < 0;
+}
+
+/** Whether a stored parameter value is a decimal number as the framework writes one. Text that reads as
+    not-a-number would pass through every parameter range unchanged, into the sound and the next saved
+    state, and the framework's number reader overflows on exponents of ten digits or more. */
+bool isPlainNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    const auto skipDigits = [&p]
+    {
+        int n = 0;
+        for (; p.isDigit(); ++p)
+            ++n;
+        return n;
+    };
+    const auto skipSign = [&p]
+    {
+        if (*p == '-' || *p == '+')
+            ++p;
+    };
+
+    skipSign();
+    auto digits = skipDigits();
+    if (*p == '.')
+    {
+        ++p;
+        digits += skipDigits();
+    }
+    if (digits == 0)
+        return false;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        skipSign();
+        const auto exponentDigits = skipDigits();
+        if (exponentDigits == 0 || exponentDigits > 4)
+            return false;
+    }
+    return p.isEmpty();
+}
+
 void blendLevel (std::atomic<float>& level, const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     const double divisor = std::max (1, numSamples * numChannels);
@@ -852,12 +916,22 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr)
         return;
 
+    if (! frameworkCanReadSafely (data, sizeInBytes))
+        return;
+
     // The framework's tag comparison ignores case; a state of another type must not be taken for ours.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    // A parameter whose stored value is not a plain number takes its default, as if the value were missing.
+    // An element may carry the attribute more than once; the next one comes to light when one is removed.
+    for (auto child : tree)
+        while (child.hasProperty ("value") && ! isPlainNumber (child.getProperty ("value").toString()))
+            child.removeProperty ("value", nullptr);
+
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));
     apvts.replaceState (tree);
 

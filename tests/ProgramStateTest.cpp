@@ -45,6 +45,18 @@ juce::MemoryBlock stateWithXml (const juce::String& xmlText)
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
     return block;
 }
+
+// The framework's block around text taken byte for byte, which need not be what its XML writer makes.
+juce::MemoryBlock stateWithRawText (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return block;
+}
 } // namespace
 
 TEST (Programs, NamesAndInvalidIndices)
@@ -204,6 +216,12 @@ TEST (State, MalformedBlocksChangeNothing)
     cases.push_back ({ "other tag", stateWithXml ("<OTHER program=\"3\"><PARAM id=\"drive1\" value=\"12\"/></OTHER>") });
     cases.push_back ({ "tag in other case", stateWithXml ("<zt4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/></zt4>") });
     cases.push_back ({ "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) });
+    // The framework's XML reader would read past the end of this text, and never return from the next.
+    cases.push_back ({ "invalid UTF-8",
+                       stateWithRawText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xff\"/></ZT4>") });
+    cases.push_back ({ "instruction inside an element",
+                       stateWithRawText ("<?xml version=\"1.0\"?><ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/>"
+                                         "<? x?>text</ZT4>") });
 
     for (const auto& [name, block] : cases)
     {
@@ -239,6 +257,40 @@ TEST (State, ProgramAttributeIsClampedOrDefaulted)
         EXPECT_EQ (processor.getCurrentProgram(), c.expected) << c.attribute;
         EXPECT_NEAR (getParam (processor, "drive1"), 12.5f, 1e-4f);
     }
+}
+
+TEST (State, ValueThatIsNotAPlainNumberRestoresTheDefault)
+{
+    // Not-a-number would pass through the ranges into the sound; the long exponent overflows the
+    // framework's number reader; the others are no numbers at all.
+    const char* values[] = { "nan", "-NaN", "1e9999999999", "inf", "", "12abc", "--3", "abc\" value=\"nan" };
+    const char* ids[] = { "drive1", "lowCut", "shape2", "level3", "bmix4", "xover3", "mix", "input" };
+    static_assert (std::size (values) == std::size (ids));
+
+    juce::String xml ("<ZT4 program=\"2\"><PARAM id=\"xover1\" value=\"150\"/><PARAM id=\"output\" value=\"-1.5e+1\"/>");
+    for (size_t i = 0; i < std::size (ids); ++i)
+        xml << "<PARAM id=\"" << ids[i] << "\" value=\"" << values[i] << "\"/>";
+    const auto block = stateWithXml (xml + "</ZT4>");
+
+    ZT4Processor processor;
+    scramble (processor, 5);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+    EXPECT_NEAR (getParam (processor, "xover1"), 150.0f, 0.01f);
+    EXPECT_NEAR (getParam (processor, "output"), -15.0f, 1e-4f);
+    for (size_t i = 0; i < std::size (ids); ++i)
+    {
+        auto* parameter = processor.apvts.getParameter (ids[i]);
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << ids[i] << " = " << values[i];
+    }
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (savedXml, nullptr);
+    for (auto* param : savedXml->getChildWithTagNameIterator ("PARAM"))
+        EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << param->getStringAttribute ("id");
 }
 
 TEST (State, EditedProgramRestoresEditsWithItsIndex)

@@ -28,7 +28,14 @@ extern "C" int pthread_create (pthread_t* __restrict thread, const pthread_attr_
                                void* (*start) (void*), void* __restrict argument) noexcept
 {
     using Create = int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
-    static const auto create = reinterpret_cast<Create> (dlsym (RTLD_NEXT, "pthread_create"));
+    // Under a sanitizer this definition also displaces the sanitizer's own, which must still see every
+    // thread start (ThreadSanitizer cannot follow a thread it did not start); its name is fixed by clang 14.
+    static const auto create = []
+    {
+        if (auto* sanitizers = dlsym (RTLD_DEFAULT, "__interceptor_pthread_create"))
+            return reinterpret_cast<Create> (sanitizers);
+        return reinterpret_cast<Create> (dlsym (RTLD_NEXT, "pthread_create"));
+    }();
 
     ++threadStartAttempts;
 

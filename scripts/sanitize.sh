@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the product library and the unit tests with clang's sanitizers, each kind in a build
+# directory of its own, and runs them; any sanitizer report fails the run.
+#
+#   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer (build-asan): every
+#                                 unit test and the state fuzzer's corpus
+#   scripts/sanitize.sh thread    ThreadSanitizer (build-tsan): the tests that start threads
+set -euo pipefail
+
+mode="${1:-}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+case "$mode" in
+    address) export ZT4_BUILD_DIR="$root/build-asan" ;;
+    thread) export ZT4_BUILD_DIR="$root/build-tsan" ;;
+    *)
+        echo "usage: $0 address|thread" >&2
+        exit 2
+        ;;
+esac
+source "$root/scripts/sanitize-env.sh"
+# Worth its cost for the unit tests; the fuzzer runs without it, for speed.
+export ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_use_after_return=1"
+
+install_dependencies
+configure_sanitized "$mode"
+
+if [ "$mode" = address ]; then
+    build --target zt4-tests zt4-state-fuzzer
+    ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 900
+else
+    build --target zt4-tests
+    # Panel workers in the texture tests; the editor opened and closed while another thread processes.
+    ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 900 \
+        -R '^(BatteredPanel|EditorThreads)\.'
+fi

@@ -1,0 +1,169 @@
+// Writes the fuzzer's seed corpus: the state blocks a real instance saves (every factory program,
+// parameters at their limits, scrambled), the same blocks edited the way older versions, other
+// hosts or damaged projects would hand them over, and a few blocks that are not states at all.
+//
+//   zt4-state-seeds FOLDER
+
+#include "PluginProcessor.h"
+
+#include <iostream>
+
+namespace
+{
+juce::MemoryBlock saveState (ZT4Processor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> stateXml (ZT4Processor& processor)
+{
+    const auto block = saveState (processor);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock blockOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+void setAll (ZT4Processor& processor, float normalised)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (normalised);
+}
+
+juce::XmlElement* paramElement (juce::XmlElement& xml, const juce::String& paramId)
+{
+    for (auto* child : xml.getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == paramId)
+            return child;
+    return nullptr;
+}
+
+// A state from before band mix, solo and mute existed: their elements are simply absent.
+void removeLaterParameters (juce::XmlElement& xml)
+{
+    for (int n = 1; n <= zt::numBands; ++n)
+        for (const char* prefix : { "bmix", "solo", "mute" })
+            if (auto* element = paramElement (xml, zt::id::band (prefix, n)))
+                xml.removeChildElement (element, true);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: zt4-state-seeds FOLDER\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    int written = 0;
+    const auto write = [&] (const juce::String& name, const juce::MemoryBlock& block)
+    {
+        if (! folder.getChildFile (name).replaceWithData (block.getData(), block.getSize()))
+            throw std::runtime_error ("cannot write " + name.toStdString());
+        ++written;
+    };
+
+    for (int index = 0; index < zt::numFactoryPresets; ++index)
+    {
+        ZT4Processor processor;
+        processor.setCurrentProgram (index);
+        write (juce::String::formatted ("program-%02d", index), saveState (processor));
+    }
+
+    {
+        ZT4Processor processor;
+        processor.setCurrentProgram (16);
+        setAll (processor, 0.0f);
+        write ("limits-all-minimum", saveState (processor));
+        setAll (processor, 1.0f);
+        write ("limits-all-maximum", saveState (processor));
+    }
+
+    for (int seed : { 1, 2 })
+    {
+        ZT4Processor processor;
+        processor.setCurrentProgram (seed * 7);
+        juce::Random random (seed);
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+        write ("scrambled-" + juce::String (seed), saveState (processor));
+    }
+
+    ZT4Processor base;
+    base.setCurrentProgram (3);
+
+    {
+        auto xml = stateXml (base);
+        removeLaterParameters (*xml);
+        write ("old-without-band-mix-solo-mute", blockOf (*xml));
+        xml->removeAttribute ("program");
+        write ("old-without-program", blockOf (*xml));
+    }
+
+    for (const char* program : { "40", "-3", "7.9", "eleven", "-2147483648", "99999999999999999999" })
+    {
+        auto xml = stateXml (base);
+        xml->setAttribute ("program", program);
+        write ("odd-program-" + juce::String (program).retainCharacters ("0123456789-.abcdefghijklmnopqrstuvwxyz"),
+               blockOf (*xml));
+    }
+
+    // Values no instance writes: out of range, not numbers, empty, a shape index past the last curve.
+    const std::pair<const char*, const char*> oddValues[] = {
+        { "drive1", "1000" }, { "xover2", "-5" },    { "lowCut", "nan" },  { "highCut", "inf" },
+        { "output", "-inf" }, { "mix", "" },         { "shape3", "9" },    { "shape4", "-1" },
+        { "solo2", "0.5" },   { "level1", "1e39" },  { "input", "abc" },   { "bmix3", "-1e-45" },
+    };
+    {
+        auto xml = stateXml (base);
+        for (const auto& [paramId, value] : oddValues)
+            paramElement (*xml, paramId)->setAttribute ("value", value);
+        write ("odd-values", blockOf (*xml));
+    }
+
+    {
+        auto xml = stateXml (base);
+        xml->createNewChildElement ("PARAM")->setAttribute ("id", "drive5");
+        paramElement (*xml, "drive2")->removeAttribute ("value");
+        paramElement (*xml, "drive3")->createNewChildElement ("PARAM")->setAttribute ("id", "drive1");
+        xml->createNewChildElement ("PARAM")->setAttribute ("id", "xover1");
+        write ("odd-unknown-duplicate-and-nested-params", blockOf (*xml));
+    }
+
+    {
+        auto xml = stateXml (base);
+        xml->setTagName ("zt4");
+        write ("foreign-root-tag", blockOf (*xml));
+    }
+
+    // Damaged blocks: cut short, a wrong length field, a header alone.
+    const auto whole = saveState (base);
+    write ("damaged-cut-in-half", juce::MemoryBlock (whole.getData(), whole.getSize() / 2));
+    {
+        auto block = whole;
+        block[4] = (char) 0xff;
+        block[5] = (char) 0xff;
+        block[6] = (char) 0xff;
+        block[7] = (char) 0x7f;
+        write ("damaged-long-length", block);
+    }
+    write ("damaged-header-only", juce::MemoryBlock (whole.getData(), 9));
+
+    std::cout << "wrote " << written << " states into " << folder.getFullPathName() << "\n";
+    return 0;
+}
