@@ -78,12 +78,31 @@ bool frameworkCanReadSafely (const void* data, int sizeInBytes)
 
     const auto* bytes = static_cast<const char*> (data) + 8;
     const auto numBytes = juce::jmin (sizeInBytes - 8, length);
+
+
     if (! juce::CharPointer_UTF8::isValidString (bytes, numBytes))
         return false;
 
     const auto text = juce::String::fromUTF8 (bytes, numBytes);
     const auto declarationEnd = text.trimStart().startsWith ("<?") ? text.indexOf ("?>") : 0;
-    return declarationEnd >= 0 && text.indexOf (declarationEnd, "<?") < 0;
+    if (declarationEnd < 0 || text.indexOf (declarationEnd, "<?") >= 0)
+        return false;
+
+    // The reader steps one character past a numeric character reference that lacks its ';', and when
+    // that character is the end of the text it reads on beyond it. The framework writes every such
+    // reference closed.
+    for (int at = text.indexOf ("&#"); at >= 0; at = text.indexOf (at + 2, "&#"))
+    {
+        auto p = text.getCharPointer() + (at + 2);
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+        while (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : p.isDigit())
+            ++p;
+        if (*p != ';')
+            return false;
+    }
+    return true;
 }
 
 /** Whether a stored parameter value is a decimal number as the framework writes one. Text that reads as

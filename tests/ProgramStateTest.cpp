@@ -222,6 +222,9 @@ TEST (State, MalformedBlocksChangeNothing)
     cases.push_back ({ "instruction inside an element",
                        stateWithRawText ("<?xml version=\"1.0\"?><ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/>"
                                          "<? x?>text</ZT4>") });
+    // Cut off inside a numeric character reference: the reader would step over the end of the text.
+    cases.push_back ({ "character reference left open at the end",
+                       stateWithRawText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"&#x2d") });
 
     for (const auto& [name, block] : cases)
     {
