@@ -219,6 +219,12 @@ TEST (State, MalformedBlocksChangeNothing)
     // The framework's XML reader would read past the end of this text, and never return from the next.
     cases.push_back ({ "invalid UTF-8",
                        stateWithRawText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xff\"/></ZT4>") });
+    // "\xe0\x96\x9b" spells U+059B in three bytes where two belong: the framework's strings overrun
+    // their copy of it.
+    cases.push_back ({ "overlong UTF-8",
+                       stateWithRawText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xe0\x96\x9b\"/></ZT4>") });
+    cases.push_back ({ "UTF-16 surrogate in UTF-8",
+                       stateWithRawText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xed\xa0\x80\"/></ZT4>") });
     cases.push_back ({ "instruction inside an element",
                        stateWithRawText ("<?xml version=\"1.0\"?><ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/>"
                                          "<? x?>text</ZT4>") });
