@@ -298,12 +298,7 @@ juce::Image FacePanel::halfSize (const juce::Image& image)
 
 juce::Image FacePanel::renderBackground() const
 {
-    juce::Image image (juce::Image::ARGB, designWidth * 2, designHeight * 2, true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (2.0f));
-
-    // Enlarging the rack frame is the costliest draw here and runs on this thread alone, so the two
-    // large painted surfaces are rendered meanwhile.
+    // The two large painted surfaces are rendered while this thread makes the rack frame.
     auto mainSurface = std::async (std::launch::async, [] {
         return surfaceFor (mainPanel, 2.0f, { ui::paint, 0.5f, 0.12f, 30.0f, 0.55f, 5 });
     });
@@ -311,9 +306,14 @@ juce::Image FacePanel::renderBackground() const
         return surfaceFor (lowerPlate, 2.0f, { ui::paintDark, 0.45f, 0.18f, 20.0f, 0.6f, 9 });
     });
 
-    // Rack frame, then the painted main panel sunk into it.
-    drawSurface (g, { 0.0f, 0.0f, (float) designWidth, (float) designHeight }, 1.0f,
-                 { juce::Colour (0xff3d3f3a), 0.7f, 0.75f, 12.0f, 0.8f, 3 });
+    // The rack frame is painted at half the resolution of everything else and enlarged, which softens
+    // its grain; being the first thing drawn, its enlargement is the artwork's starting image.
+    auto image = tex::enlargedTwice (surfaceFor ({ 0.0f, 0.0f, (float) designWidth, (float) designHeight }, 1.0f,
+                                                 { juce::Colour (0xff3d3f3a), 0.7f, 0.75f, 12.0f, 0.8f, 3 }));
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (2.0f));
+
+    // The painted main panel sunk into the frame.
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillRect (mainPanel.expanded (1.5f));
     drawSurface (g, mainSurface.get(), mainPanel);

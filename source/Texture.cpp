@@ -729,6 +729,98 @@ juce::Image batteredPanel (int width, int height, float scale, const PanelSpec& 
 //==============================================================================
 namespace
 {
+    /** One output row of enlargedTwice but its last pixel, blending source rows `upper` and `lower` with
+        weights 256 - wy and wy (both rows are the same one at the top and bottom edges, where the
+        framework blends horizontally only and rounds at 8 bits instead of 16). */
+    void enlargeRow (const juce::uint8* upper, const juce::uint8* lower, juce::uint32 wy, bool edgeRow,
+                     juce::uint8* out, int sourceWidth) noexcept
+    {
+        // Output pixel 2k sits 3/4 of the way from source k - 1 to k, output 2k + 1 a quarter of the way
+        // from k to k + 1.
+        const auto blend4 = [wy] (const juce::uint8* a, const juce::uint8* b, const juce::uint8* c,
+                                  const juce::uint8* d, juce::uint32 wx, juce::uint8* o) noexcept
+        {
+            const auto wa = (256 - wx) * (256 - wy), wb = wx * (256 - wy), wc = (256 - wx) * wy, wd = wx * wy;
+            for (int ch = 0; ch < 4; ++ch)
+                o[ch] = (juce::uint8) ((256 * 128 + wa * a[ch] + wb * b[ch] + wd * d[ch] + wc * c[ch]) >> 16);
+        };
+        const auto blend2 = [] (const juce::uint8* a, const juce::uint8* b, juce::uint32 w, juce::uint8* o) noexcept
+        {
+            for (int ch = 0; ch < 4; ++ch)
+                o[ch] = (juce::uint8) ((128 + (256 - w) * a[ch] + w * b[ch]) >> 8);
+        };
+
+        const auto last = sourceWidth - 1;
+        const auto px = [] (const juce::uint8* row, int k) { return row + 4 * k; };
+
+        // The left column has a vertical blend only, and a corner the nearest pixel. The right column is
+        // left to the caller.
+        if (edgeRow)
+            std::memcpy (out, upper, 4);
+        else
+            blend2 (upper, lower, wy, out);
+
+        for (int k = 0; k < last; ++k)
+        {
+            auto* o = out + 4 * (2 * k + 1);
+            if (edgeRow)
+            {
+                blend2 (px (upper, k), px (upper, k + 1), 64, o);
+                blend2 (px (upper, k), px (upper, k + 1), 192, o + 4);
+            }
+            else
+            {
+                blend4 (px (upper, k), px (upper, k + 1), px (lower, k), px (lower, k + 1), 64, o);
+                blend4 (px (upper, k), px (upper, k + 1), px (lower, k), px (lower, k + 1), 192, o + 4);
+            }
+        }
+    }
+} // namespace
+
+juce::Image enlargedTwice (const juce::Image& image)
+{
+    const auto source = image.convertedToFormat (juce::Image::ARGB);
+    const int w = source.getWidth(), h = source.getHeight();
+    juce::Image result (juce::Image::ARGB, 2 * w, 2 * h, false);
+    if (w < 2 || h < 2)
+    {
+        // Too small for the interior rule; not worth a second path.
+        result.clear (result.getBounds());
+        juce::Graphics g (result);
+        g.drawImageTransformed (source, juce::AffineTransform::scale (2.0f));
+        return result;
+    }
+
+    // The framework's coverage of the image stops a fraction of a pixel short of its right edge, so its
+    // last column comes out slightly transparent. That column is left to the framework: drawn at the
+    // same place relative to the right edge of a two-pixel strip, it is the same.
+    juce::Image lastColumns (juce::Image::ARGB, 2, 2 * h, true);
+    {
+        juce::Graphics g (lastColumns);
+        g.drawImageTransformed (source, juce::AffineTransform::scale (2.0f).translated ((float) (2 - 2 * w), 0.0f));
+    }
+
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData edge (lastColumns, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+    jassert (in.pixelStride == 4 && out.pixelStride == 4 && edge.pixelStride == 4);
+
+    for (int y = 0; y < 2 * h; ++y)
+    {
+        // Output row 2j sits 3/4 of the way from source row j - 1 to j, row 2j + 1 a quarter of the way
+        // from j to j + 1; the first and last rows have only one source row.
+        const int upper = (y - 1) >> 1;
+        const bool edgeRow = upper < 0 || upper >= h - 1;
+        const int row = juce::jlimit (0, h - 1, upper);
+        enlargeRow (in.getLinePointer (row), in.getLinePointer (edgeRow ? row : row + 1), (y & 1) != 0 ? 64u : 192u,
+                    edgeRow, out.getLinePointer (y), w);
+        std::memcpy (out.getPixelPointer (2 * w - 1, y), edge.getPixelPointer (1, y), 4);
+    }
+    return result;
+}
+
+namespace
+{
     juce::Random randomFrom (juce::uint32 seed) { return juce::Random ((juce::int64) seed); }
 
     juce::Rectangle<float> circle (float cx, float cy, float radius)

@@ -38,6 +38,11 @@ juce::Image batteredPanel (int width, int height, float scale, const PanelSpec& 
 /** As above with an explicit number of worker threads (clamped to 1...8); the image does not depend on it. */
 juce::Image batteredPanel (int width, int height, float scale, const PanelSpec& spec, int threads);
 
+/** The pixels that Graphics::drawImage gives, at its default resampling quality, when it draws an ARGB
+    image at twice its size onto a clear image of twice the size: bilinear weights of 1/4 and 3/4, and at
+    the borders the framework's own edge rules. Computed directly, several times faster. */
+juce::Image enlargedTwice (const juce::Image& image);
+
 void scratches (juce::Graphics& g, juce::Rectangle<float> area, int count, juce::uint32 seed, float opacity);
 void rustDrip (juce::Graphics& g, juce::Point<float> origin, float length, float spread, juce::uint32 seed);
 void dent (juce::Graphics& g, juce::Point<float> centre, float radius);

@@ -379,6 +379,44 @@ TEST (BatteredPanel, EditorSurfacesKeepTheirExactPixels)
         EXPECT_EQ (imageHash (batteredPanel (c.width, c.height, c.scale, c.spec)), c.hash) << c.name;
 }
 
+TEST (Enlarge, GivesTheFrameworksPixelsAtTwiceTheSize)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Image image;
+    };
+
+    // Premultiplied noise with every alpha, clear and opaque included, and the rack frame itself.
+    const auto noise = [] (int w, int h)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, false);
+        juce::Random random (w * 1000 + h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto a = (juce::uint8) juce::jlimit (0, 255, random.nextInt (300) - 20);
+                image.setPixelAt (x, y, juce::Colour::fromRGBA ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                                                (juce::uint8) random.nextInt (256), a));
+            }
+        return image;
+    };
+    const Case cases[] { { "noise 37 x 23", noise (37, 23) }, { "noise 2 x 2", noise (2, 2) },
+                         { "noise 2 x 9", noise (2, 9) },     { "one row", noise (6, 1) },
+                         { "one column", noise (1, 5) },      { "rack frame", batteredPanel (1120, 760, 1.0f, rackFrame()) } };
+
+    for (const auto& c : cases)
+    {
+        juce::Image expected (juce::Image::ARGB, 2 * c.image.getWidth(), 2 * c.image.getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            g.drawImage (c.image, c.image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        }
+        EXPECT_TRUE (zt::test::sameImage (enlargedTwice (c.image), expected)) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Marks and hardware
 
