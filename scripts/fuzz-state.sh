@@ -25,8 +25,10 @@ build --target zt4-state-fuzzer
 work="$BUILD_DIR/fuzz-state"
 mkdir -p "$work"
 corpus="$ROOT/tests/fuzz/corpus"
-# One process; the machine's cores are shared. -max_len leaves room for states a good deal longer
-# than any real one.
+# One process unless -jobs says otherwise; the machine's cores are shared. -max_len leaves room for
+# states a good deal longer than any real one. With -jobs, libFuzzer writes fuzz-N.log into the
+# current directory: that is the build directory, away from the sources and the corpus.
+cd "$BUILD_DIR"
 "$BUILD_DIR/tests/fuzz/zt4-state-fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
     -rss_limit_mb=4096 -dict="$ROOT/tests/fuzz/state.dict" -artifact_prefix="$work/" -print_final_stats=1 \
     "$@" "$work" "$corpus"
