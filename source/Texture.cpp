@@ -729,50 +729,21 @@ juce::Image batteredPanel (int width, int height, float scale, const PanelSpec& 
 //==============================================================================
 namespace
 {
-    /** One output row of enlargedTwice but its last pixel, blending source rows `upper` and `lower` with
-        weights 256 - wy and wy (both rows are the same one at the top and bottom edges, where the
-        framework blends horizontally only and rounds at 8 bits instead of 16). */
-    void enlargeRow (const juce::uint8* upper, const juce::uint8* lower, juce::uint32 wy, bool edgeRow,
-                     juce::uint8* out, int sourceWidth) noexcept
+    /** A source row enlarged across: output pixel 2k + 1 lies a quarter of the way from source pixel k
+        to k + 1 and 2k + 2 three quarters, so each channel is 3a + b or a + 3b, at four times the
+        scale. Pixel 0 has no left neighbour and is 4a. Ahead of the last source pixel nothing is
+        written: the caller fills that column. */
+    void widenRow (const juce::uint8* source, int sourceWidth, juce::uint16* wide) noexcept
     {
-        // Output pixel 2k sits 3/4 of the way from source k - 1 to k, output 2k + 1 a quarter of the way
-        // from k to k + 1.
-        const auto blend4 = [wy] (const juce::uint8* a, const juce::uint8* b, const juce::uint8* c,
-                                  const juce::uint8* d, juce::uint32 wx, juce::uint8* o) noexcept
-        {
-            const auto wa = (256 - wx) * (256 - wy), wb = wx * (256 - wy), wc = (256 - wx) * wy, wd = wx * wy;
-            for (int ch = 0; ch < 4; ++ch)
-                o[ch] = (juce::uint8) ((256 * 128 + wa * a[ch] + wb * b[ch] + wd * d[ch] + wc * c[ch]) >> 16);
-        };
-        const auto blend2 = [] (const juce::uint8* a, const juce::uint8* b, juce::uint32 w, juce::uint8* o) noexcept
-        {
-            for (int ch = 0; ch < 4; ++ch)
-                o[ch] = (juce::uint8) ((128 + (256 - w) * a[ch] + w * b[ch]) >> 8);
-        };
+        for (int c = 0; c < 4; ++c)
+            wide[c] = (juce::uint16) (4 * source[c]);
 
-        const auto last = sourceWidth - 1;
-        const auto px = [] (const juce::uint8* row, int k) { return row + 4 * k; };
-
-        // The left column has a vertical blend only, and a corner the nearest pixel. The right column is
-        // left to the caller.
-        if (edgeRow)
-            std::memcpy (out, upper, 4);
-        else
-            blend2 (upper, lower, wy, out);
-
-        for (int k = 0; k < last; ++k)
+        for (int i = 0; i < 4 * (sourceWidth - 1); ++i)
         {
-            auto* o = out + 4 * (2 * k + 1);
-            if (edgeRow)
-            {
-                blend2 (px (upper, k), px (upper, k + 1), 64, o);
-                blend2 (px (upper, k), px (upper, k + 1), 192, o + 4);
-            }
-            else
-            {
-                blend4 (px (upper, k), px (upper, k + 1), px (lower, k), px (lower, k + 1), 64, o);
-                blend4 (px (upper, k), px (upper, k + 1), px (lower, k), px (lower, k + 1), 192, o + 4);
-            }
+            const auto a = source[i], b = source[i + 4];
+            const auto pair = 8 * (i / 4) + i % 4;
+            wide[4 + pair] = (juce::uint16) (3 * a + b);
+            wide[8 + pair] = (juce::uint16) (a + 3 * b);
         }
     }
 } // namespace
@@ -784,7 +755,7 @@ juce::Image enlargedTwice (const juce::Image& image)
     juce::Image result (juce::Image::ARGB, 2 * w, 2 * h, false);
     if (w < 2 || h < 2)
     {
-        // Too small for the interior rule; not worth a second path.
+        // Too small for the rule below; not worth a second path.
         result.clear (result.getBounds());
         juce::Graphics g (result);
         g.drawImageTransformed (source, juce::AffineTransform::scale (2.0f));
@@ -805,16 +776,47 @@ juce::Image enlargedTwice (const juce::Image& image)
     juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
     jassert (in.pixelStride == 4 && out.pixelStride == 4 && edge.pixelStride == 4);
 
+    // The framework blends four pixels with weights (256 - wx)(256 - wy), wx(256 - wy)... where wx and
+    // wy are 64 or 192, adds 2^15 and shifts by 16. Every weight is a multiple of 2^12, so that is
+    // (sum of 9a, 3b, 3c, d + 8) >> 4 exactly, and splits into a pass across and one down. At the top
+    // and bottom it blends two pixels across and rounds at 8 bits; (4 (3a + b) + 8) >> 4 is the same.
+    const auto values = (size_t) (8 * w);
+    std::vector<juce::uint16> wideRows (2 * values);
+    auto* upper = wideRows.data();
+    auto* lower = upper + values;
+    int upperRow = -1, lowerRow = -1;
+
     for (int y = 0; y < 2 * h; ++y)
     {
-        // Output row 2j sits 3/4 of the way from source row j - 1 to j, row 2j + 1 a quarter of the way
-        // from j to j + 1; the first and last rows have only one source row.
-        const int upper = (y - 1) >> 1;
-        const bool edgeRow = upper < 0 || upper >= h - 1;
-        const int row = juce::jlimit (0, h - 1, upper);
-        enlargeRow (in.getLinePointer (row), in.getLinePointer (edgeRow ? row : row + 1), (y & 1) != 0 ? 64u : 192u,
-                    edgeRow, out.getLinePointer (y), w);
-        std::memcpy (out.getPixelPointer (2 * w - 1, y), edge.getPixelPointer (1, y), 4);
+        // Output row 2j lies three quarters of the way from source row j - 1 to j, row 2j + 1 a quarter
+        // of the way from j to j + 1; beyond the first and last source rows, those rows stand in.
+        const int above = juce::jlimit (0, h - 1, (y - 1) >> 1);
+        const int below = juce::jlimit (0, h - 1, ((y - 1) >> 1) + 1);
+        if (above != upperRow)
+        {
+            if (above == lowerRow)
+            {
+                std::swap (upper, lower);
+                std::swap (upperRow, lowerRow);
+            }
+            else
+            {
+                widenRow (in.getLinePointer (above), w, upper);
+                upperRow = above;
+            }
+        }
+        if (below != lowerRow)
+        {
+            widenRow (in.getLinePointer (below), w, lower);
+            lowerRow = below;
+        }
+
+        const juce::uint32 weightAbove = (y & 1) != 0 ? 3 : 1, weightBelow = 4 - weightAbove;
+        auto* dest = out.getLinePointer (y);
+        for (size_t i = 0; i < values - 4; ++i)
+            dest[i] = (juce::uint8) ((weightAbove * upper[i] + weightBelow * lower[i] + 8) >> 4);
+
+        std::memcpy (dest + values - 4, edge.getPixelPointer (1, y), 4);
     }
     return result;
 }
