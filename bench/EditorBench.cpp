@@ -13,11 +13,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-void initialiseFramework()
-{
-    static juce::ScopedJuceInitialiser_GUI framework;
-}
-
 double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
@@ -32,7 +27,6 @@ void reportMilliseconds (benchmark::State& state, double seconds)
     hands out; making that processor is not timed. */
 void timeOpenings (benchmark::State& state, const std::function<ZT4Processor& ()>& nextProcessor)
 {
-    initialiseFramework();
     double seconds = 0.0;
     for (auto _ : state)
     {
@@ -57,7 +51,6 @@ void firstEditor (benchmark::State& state)
 
 void reopenedEditor (benchmark::State& state)
 {
-    initialiseFramework();
     ZT4Processor processor;
     {
         ZT4Editor first (processor);
@@ -68,7 +61,6 @@ void reopenedEditor (benchmark::State& state)
 // Another instance is open, so the background comes from the shared copy.
 void secondInstanceEditor (benchmark::State& state)
 {
-    initialiseFramework();
     ZT4Processor first;
     ZT4Editor firstEditor (first);
 
@@ -83,7 +75,6 @@ void secondInstanceEditor (benchmark::State& state)
 // The whole artwork: every surface, plate, mark and engraving.
 void background (benchmark::State& state)
 {
-    initialiseFramework();
     ZT4Processor processor;
     zt::FacePanel panel (processor);
 
@@ -158,7 +149,6 @@ struct Frames
 
 void animationFrame (benchmark::State& state)
 {
-    initialiseFramework();
     const bool silent = state.range (0) == 0;
     Frames frames (1);
 
