@@ -738,13 +738,56 @@ namespace
         for (int c = 0; c < 4; ++c)
             wide[c] = (juce::uint16) (4 * source[c]);
 
-        for (int i = 0; i < 4 * (sourceWidth - 1); ++i)
+        int k = 0;
+       #if ZT_PANEL_LANES
+        // Two source pixels at a time: a holds pixels k and k + 1, b pixels k + 1 and k + 2.
+        const auto zero = _mm_setzero_si128();
+        for (; k + 2 < sourceWidth; k += 2)
         {
-            const auto a = source[i], b = source[i + 4];
-            const auto pair = 8 * (i / 4) + i % 4;
-            wide[4 + pair] = (juce::uint16) (3 * a + b);
-            wide[8 + pair] = (juce::uint16) (a + 3 * b);
+            const auto a = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (source + 4 * k)), zero);
+            const auto b = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (source + 4 * k + 4)), zero);
+            const auto nearA = _mm_add_epi16 (_mm_add_epi16 (a, _mm_add_epi16 (a, a)), b);
+            const auto nearB = _mm_add_epi16 (_mm_add_epi16 (b, _mm_add_epi16 (b, b)), a);
+            auto* out = reinterpret_cast<__m128i*> (wide + 4 + 8 * k);
+            _mm_storeu_si128 (out, _mm_unpacklo_epi64 (nearA, nearB));
+            _mm_storeu_si128 (out + 1, _mm_unpackhi_epi64 (nearA, nearB));
         }
+       #endif
+
+        for (; k < sourceWidth - 1; ++k)
+            for (int c = 0; c < 4; ++c)
+            {
+                const auto a = source[4 * k + c], b = source[4 * k + 4 + c];
+                wide[4 + 8 * k + c] = (juce::uint16) (3 * a + b);
+                wide[8 + 8 * k + c] = (juce::uint16) (a + 3 * b);
+            }
+    }
+
+    /** Blends two widened rows with weights weightAbove and 4 - weightAbove, back to 8 bits. */
+    void blendRows (const juce::uint16* above, const juce::uint16* below, juce::uint16 weightAbove,
+                    juce::uint8* out, size_t count) noexcept
+    {
+        const auto weightBelow = (juce::uint16) (4 - weightAbove);
+        size_t i = 0;
+       #if ZT_PANEL_LANES
+        // At most 4 * 1020 + 8: sixteen bits are plenty.
+        const auto wa = _mm_set1_epi16 ((short) weightAbove), wb = _mm_set1_epi16 ((short) weightBelow);
+        const auto rounding = _mm_set1_epi16 (8);
+        for (; i + 16 <= count; i += 16)
+        {
+            const auto blend = [&] (size_t at)
+            {
+                const auto u = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (above + at));
+                const auto l = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (below + at));
+                const auto sum = _mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (u, wa), _mm_mullo_epi16 (l, wb)), rounding);
+                return _mm_srli_epi16 (sum, 4);
+            };
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (blend (i), blend (i + 8)));
+        }
+       #endif
+
+        for (; i < count; ++i)
+            out[i] = (juce::uint8) ((weightAbove * above[i] + weightBelow * below[i] + 8) >> 4);
     }
 } // namespace
 
@@ -811,11 +854,8 @@ juce::Image enlargedTwice (const juce::Image& image)
             lowerRow = below;
         }
 
-        const juce::uint32 weightAbove = (y & 1) != 0 ? 3 : 1, weightBelow = 4 - weightAbove;
         auto* dest = out.getLinePointer (y);
-        for (size_t i = 0; i < values - 4; ++i)
-            dest[i] = (juce::uint8) ((weightAbove * upper[i] + weightBelow * lower[i] + 8) >> 4);
-
+        blendRows (upper, lower, (y & 1) != 0 ? 3 : 1, dest, values - 4);
         std::memcpy (dest + values - 4, edge.getPixelPointer (1, y), 4);
     }
     return result;
@@ -1015,14 +1055,17 @@ void wornText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
     {
         const juce::Image::BitmapData pixels (print, juce::Image::BitmapData::readWrite);
 
+        jassert (pixels.pixelFormat == juce::Image::ARGB);
         for (int i = 0; i < imageHeight; ++i)
         {
+            // Most of the box is bare metal: its alpha is read straight from the pixel.
+            const auto* line = pixels.getLinePointer (i);
             for (int j = 0; j < imageWidth; ++j)
             {
-                const auto c = pixels.getPixelColour (j, i);
-
-                if (c.getAlpha() == 0)
+                if (line[j * pixels.pixelStride + juce::PixelARGB::indexA] == 0)
                     continue;
+
+                const auto c = pixels.getPixelColour (j, i);
 
                 const auto n = noise.fbm (0.18f * (float) j / oversampling, 0.18f * (float) i / oversampling, 3);
                 const auto patch = smoothstep (0.58f, 0.78f, n);
