@@ -31,7 +31,8 @@ const FactoryPreset factoryPresets[numFactoryPresets] = {
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
  #define ZT4_PAIRED_FILTERS 1
-// Both channels together have their own arrangement of the band split (defined below).
+// Both channels together have their own arrangement of the band split (defined below); one channel
+// alone runs it too, which is faster than the one-lane version.
 template <>
 void ZT4Processor::renderChannels<juce::dsp::SIMDRegister<float>> (float* const*, size_t, size_t, const Ramps&) noexcept;
 #endif
@@ -488,10 +489,14 @@ void ZT4Processor::processEffect (juce::AudioBuffer<float>& buffer)
             const auto length = std::min (rampLength, oversampled.getNumSamples() - offset);
             const auto ramps = advanceSmoothers (length);
             float* samples[2] = { oversampled.getChannelPointer (0), channels > 1 ? oversampled.getChannelPointer (1) : nullptr };
+           #if ZT4_PAIRED_FILTERS
+            renderChannels<juce::dsp::SIMDRegister<float>> (samples, offset, length, ramps);
+           #else
             if (channels > 1)
                 renderChannels<juce::dsp::SIMDRegister<float>> (samples, offset, length, ramps);
             else
                 renderChannels<float> (samples, offset, length, ramps);
+           #endif
         }
 
         oversampler->processSamplesDown (block);
@@ -772,6 +777,9 @@ inline __m128 lowsAndLows (__m128 a, __m128 b) noexcept { return _mm_movelh_ps (
 // A cut that is switched out is computed too but its state is not kept and its output not used, so it
 // stays frozen as before. The dry sum, curves, wet high cut, DC blocker and mix are those of the
 // generic version, operation for operation.
+// With samples[1] null there is one channel. The second lanes then run the same signal (from their own
+// state, which nothing else reads), skip the curves, and are never written out: lane 0 is exactly
+// the one-channel result, and the filter steps cost what they cost for two.
 template <>
 void ZT4Processor::renderChannels<juce::dsp::SIMDRegister<float>> (float* const* samples, size_t offset, size_t numSamples,
                                                                    const Ramps& ramps) noexcept
@@ -784,8 +792,9 @@ void ZT4Processor::renderChannels<juce::dsp::SIMDRegister<float>> (float* const*
     auto step4a = pairSections (highCutBand, false, &lowCutFilter, true), step4b = pairSections (highCutBand, true, nullptr, false);
     const bool lowCutEngaged = lowCutOn, highCutEngaged = highCutOn;
 
+    const bool oneChannel = samples[1] == nullptr;
     const float* in0 = samples[0] + offset;
-    const float* in1 = samples[1] + offset;
+    const float* in1 = oneChannel ? in0 : samples[1] + offset;
     alignas (16) float dry[2][rampLength];
 
     for (size_t i = 0; i < numSamples; ++i)
@@ -850,12 +859,13 @@ void ZT4Processor::renderChannels<juce::dsp::SIMDRegister<float>> (float* const*
         storeSection (step4a, false, highCutBand, false), storeSection (step4b, false, highCutBand, true);
 
     // Curves, summed band 1 to 4 into wetBuffer.
-    for (int lane = 0; lane < 2; ++lane)
+    for (int lane = 0; lane < (oneChannel ? 1 : 2); ++lane)
     {
         std::fill (wetBuffer[lane], wetBuffer[lane] + numSamples, 0.0f);
         for (int b = 0; b < zt::numBands; ++b)
             shapeBand (b, lane, numSamples, ramps);
     }
+    const float* wet1 = oneChannel ? wetBuffer[0] : wetBuffer[1];
 
     // Wet high cut, DC blocker, output gain and the mix against the dry sum, both channels in the low lanes.
     auto wetCutA = pairSections (highCutWet, false, nullptr, false), wetCutB = pairSections (highCutWet, true, nullptr, false);
@@ -863,11 +873,11 @@ void ZT4Processor::renderChannels<juce::dsp::SIMDRegister<float>> (float* const*
     __m128 dcOut = _mm_setr_ps (dcY1[0], dcY1[1], 0.0f, 0.0f);
     const __m128 pole = _mm_set1_ps (dcCoeff);
     float* out0 = samples[0] + offset;
-    float* out1 = samples[1] + offset;
+    float* out1 = oneChannel ? nullptr : samples[1] + offset;
 
     for (size_t i = 0; i < numSamples; ++i)
     {
-        __m128 wet = _mm_unpacklo_ps (_mm_load_ss (wetBuffer[0] + i), _mm_load_ss (wetBuffer[1] + i));
+        __m128 wet = _mm_unpacklo_ps (_mm_load_ss (wetBuffer[0] + i), _mm_load_ss (wet1 + i));
         if (highCutEngaged)
             wet = wetCutB.run (wetCutA.run (wet).low).low;
 
@@ -880,7 +890,8 @@ void ZT4Processor::renderChannels<juce::dsp::SIMDRegister<float>> (float* const*
                                                    _mm_set1_ps (ramps.masterMix[i])),
                                        d);
         _mm_store_ss (out0 + i, out);
-        _mm_store_ss (out1 + i, _mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+        if (out1 != nullptr)
+            _mm_store_ss (out1 + i, _mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
     }
 
     if (highCutEngaged)
