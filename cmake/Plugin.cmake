@@ -25,6 +25,7 @@ juce_add_plugin(ZT4
 target_sources(ZT4 PRIVATE
     source/Params.cpp
     source/PluginProcessor.cpp
+    source/StateRestore.cpp
     source/Oversampler.cpp
     source/Simd.cpp
     source/SimdSse2.cpp

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// Guards between a saved state, which may come from anywhere, and the framework's readers. A state
+// this plug-in wrote always passes them unchanged; anything they turn away changes nothing.
+namespace zt::state
+{
+/** Whether these bytes, up to the first NUL, are UTF-8 as the standard defines it: no overlong forms, no
+    surrogates, nothing above U+10FFFF. */
+bool isStrictUtf8 (const char* text, int numBytes) noexcept;
+
+/** Whether the framework's XML reader can take this block (as written by copyXmlToBinary) without harm. */
+bool frameworkCanReadSafely (const void* data, int sizeInBytes);
+
+/** Whether a stored parameter value is a decimal number as the framework writes one. */
+bool isPlainNumber (const juce::String& text);
+
+/** Drops every stored parameter value that is not a plain number, so the parameter takes its default. */
+void dropUnreadableValues (juce::ValueTree& state);
+} // namespace zt::state
