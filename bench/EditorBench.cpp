@@ -2,6 +2,7 @@
 
 #include "../tools/DemoSignal.h"
 #include "../tools/HeadlessPeer.h"
+#include "PanelArtwork.h"
 #include "PluginEditor.h"
 
 #include <chrono>
@@ -82,7 +83,7 @@ void background (benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = Clock::now();
-        auto image = panel.renderBackground();
+        auto image = zt::renderPanelArtwork (panel);
         seconds += secondsSince (start);
         benchmark::DoNotOptimize (image);
     }

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "Texture.h"
+#include "PanelSurface.h"
 
 #include <algorithm>
 #include <chrono>

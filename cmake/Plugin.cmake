@@ -25,12 +25,20 @@ juce_add_plugin(ZT4
 target_sources(ZT4 PRIVATE
     source/Params.cpp
     source/PluginProcessor.cpp
+    source/FactoryPrograms.cpp
+    source/BandSplit.cpp
+    source/OutputStage.cpp
+    source/ControlRamps.cpp
     source/StateRestore.cpp
     source/Oversampler.cpp
     source/Simd.cpp
     source/SimdSse2.cpp
     source/SimdAvx2.cpp
-    source/Texture.cpp
+    source/Noise.cpp
+    source/PanelSurface.cpp
+    source/ImageScale.cpp
+    source/Marks.cpp
+    source/WornText.cpp
     source/Fonts.cpp
     source/AnalogLookAndFeel.cpp
     source/Knob.cpp
@@ -39,6 +47,8 @@ target_sources(ZT4 PRIVATE
     source/Nixie.cpp
     source/VUMeter.cpp
     source/BandDisplay.cpp
+    source/FacePanel.cpp
+    source/PanelArtwork.cpp
     source/PluginEditor.cpp)
 
 target_include_directories(ZT4 PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)

@@ -1,7 +1,7 @@
 #include "AnalogLookAndFeel.h"
 
 #include "Geometry.h"
-#include "Texture.h"
+#include "Noise.h"
 
 #include <cmath>
 

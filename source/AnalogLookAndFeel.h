@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common.h"
+#include "Palette.h"
 #include "Fonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,8 +1,9 @@
 #include "BandDisplay.h"
 
 #include "AnalogLookAndFeel.h"
+#include "Marks.h"
+#include "Noise.h"
 #include "Params.h"
-#include "Texture.h"
 
 #include <cmath>
 
@@ -38,10 +39,10 @@ BandDisplay::BandDisplay (juce::AudioProcessorValueTreeState& parameters)
 
     shownValues[inputSlot] = state.getRawParameterValue (id::input);
 
-    static constexpr const char* bandPrefixes[numBandFields] { "drive", "bmix", "mute", "solo", "shape" };
     for (int b = 0; b < numBands; ++b)
         for (int field = 0; field < numBandFields; ++field)
-            shownValues[(size_t) bandSlot (b, field)] = state.getRawParameterValue (id::band (bandPrefixes[field], b + 1));
+            shownValues[(size_t) bandSlot (b, (BandField) field)] =
+                state.getRawParameterValue (id::band ((BandField) field, b + 1));
 }
 
 BandDisplay::~BandDisplay()
@@ -233,7 +234,7 @@ void BandDisplay::paint (juce::Graphics& g)
 
         bool noSolo = true;
         for (int b = 0; b < numBands; ++b)
-            noSolo = noSolo && shown (bandSlot (b, soloField)) <= 0.5f;
+            noSolo = noSolo && shown (bandSlot (b, BandField::solo)) <= 0.5f;
 
         const auto inputDb = shown (inputSlot);
 
@@ -245,11 +246,11 @@ void BandDisplay::paint (juce::Graphics& g)
                 continue; // crossovers set out of order leave no room for this band
 
             const auto n = b + 1;
-            const auto drive = shown (bandSlot (b, driveField)) + inputDb;
-            const auto mix = shown (bandSlot (b, mixField)) * 0.01f;
-            const auto muted = shown (bandSlot (b, muteField)) > 0.5f;
-            const auto soloed = shown (bandSlot (b, soloField)) > 0.5f;
-            const auto shape = shown (bandSlot (b, shapeField));
+            const auto drive = shown (bandSlot (b, BandField::drive)) + inputDb;
+            const auto mix = shown (bandSlot (b, BandField::mix)) * 0.01f;
+            const auto muted = shown (bandSlot (b, BandField::mute)) > 0.5f;
+            const auto soloed = shown (bandSlot (b, BandField::solo)) > 0.5f;
+            const auto shape = shown (bandSlot (b, BandField::shape));
 
             const auto active = ! muted && (soloed || noSolo);
             const auto c = soloed ? ui::amber : ui::phosphor;

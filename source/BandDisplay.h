@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common.h"
+#include "ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -46,11 +46,10 @@ public:
 
 private:
     static constexpr int numEdges = 5;
-    enum BandField { driveField, mixField, muteField, soloField, shapeField, numBandFields };
     // Slots of the shown values: the edges, the input gain, then each band's fields.
     static constexpr int edgeSlot = 0;
     static constexpr int inputSlot = numEdges;
-    static constexpr int bandSlot (int band, int field) noexcept { return inputSlot + 1 + band * numBandFields + field; }
+    static constexpr int bandSlot (int band, BandField field) noexcept { return inputSlot + 1 + band * numBandFields + (int) field; }
     static constexpr int numShownValues = inputSlot + 1 + numBands * numBandFields;
 
     float shown (int slot) const;

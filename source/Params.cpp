@@ -88,14 +88,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     {
         const auto bandName = "Band " + juce::String (n);
         auto band = std::make_unique<juce::AudioProcessorParameterGroup> ("band" + juce::String (n), bandName, "|");
-        band->addChild (decibelParam (id::band ("drive", n), bandName + " Drive", -24.0f, 24.0f));
-        band->addChild (decibelParam (id::band ("level", n), bandName + " Level", -18.0f, 18.0f));
-        band->addChild (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id::band ("shape", n), 1 },
+        band->addChild (decibelParam (id::drive (n), bandName + " Drive", -24.0f, 24.0f));
+        band->addChild (decibelParam (id::level (n), bandName + " Level", -18.0f, 18.0f));
+        band->addChild (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id::shape (n), 1 },
                                                                       bandName + " Shape", shapeNames, 0));
-        band->addChild (percentParam (id::band ("bmix", n), bandName + " Mix"));
-        band->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::band ("solo", n), 1 },
+        band->addChild (percentParam (id::bandMix (n), bandName + " Mix"));
+        band->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::solo (n), 1 },
                                                                     bandName + " Solo", false));
-        band->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::band ("mute", n), 1 },
+        band->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::mute (n), 1 },
                                                                     bandName + " Mute", false));
         layout.add (std::move (band));
     }

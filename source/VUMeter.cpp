@@ -2,7 +2,8 @@
 
 #include "AnalogLookAndFeel.h"
 #include "Geometry.h"
-#include "Texture.h"
+#include "Marks.h"
+#include "Noise.h"
 
 #include <cmath>
 

@@ -2,11 +2,9 @@
 
 // The front panel's controls and indicators. Controls talk to the processor only
 // through its parameter state; indicators are fed by the panel's animation step.
-// One header per widget; this one brings them all, with the look and feel and the
-// texture routines the panel draws with.
+// One header per widget; this one brings them all, with the look and feel.
 
 #include "AnalogLookAndFeel.h"
-#include "Texture.h"
 
 #include "BandDisplay.h"
 #include "Knob.h"

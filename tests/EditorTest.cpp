@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 
 #include "ImageCompare.h"
+#include "ImageScale.h"
+#include "PanelArtwork.h"
 #include "TestHelpers.h"
 
 #include "../tools/HeadlessPeer.h"
@@ -473,24 +475,6 @@ TEST (EditorBackground, RenderedOncePerProcessAcrossEditorsAndInstances)
                                       paintPanel (dynamic_cast<ZT4Editor&> (*otherEditor).getPanel())));
 }
 
-TEST (EditorBackground, HalfSizeAveragesEachTwoByTwoBlock)
-{
-    juce::Image image (juce::Image::ARGB, 4, 2, true);
-    const juce::uint32 pixels[2][4] { { 0xff000000, 0xff040404, 0x80402010, 0x00000000 },
-                                      { 0xff080808, 0xff0c0c0c, 0x80402010, 0x00000000 } };
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x)
-            image.setPixelAt (x, y, juce::Colour (pixels[y][x]));
-
-    const auto half = zt::FacePanel::halfSize (image);
-    ASSERT_EQ (half.getWidth(), 2);
-    ASSERT_EQ (half.getHeight(), 1);
-    EXPECT_EQ (half.getPixelAt (0, 0).getARGB(), 0xff060606u);
-    // Half the block transparent: alpha halves, the colour stays.
-    EXPECT_EQ (half.getPixelAt (1, 0).getAlpha(), 0x40);
-    EXPECT_NEAR (half.getPixelAt (1, 0).getRed(), 0x40, 2);
-}
-
 TEST (EditorBackground, PaintsPixelForPixelAt100PercentAndResamplesOtherwise)
 {
     ZT4Processor processor;
@@ -505,7 +489,7 @@ TEST (EditorBackground, PaintsPixelForPixelAt100PercentAndResamplesOtherwise)
         return image;
     };
 
-    const auto atDesignSize = zt::FacePanel::halfSize (panel.getBackground());
+    const auto atDesignSize = zt::tex::halfSize (panel.getBackground());
     EXPECT_TRUE (zt::test::sameImage (paintAt (1.0f, [&] (auto& g) { panel.paint (g); }), atDesignSize));
 
     const auto enlarged = paintAt (1.5f, [&] (auto& g) { panel.paint (g); });
@@ -519,7 +503,7 @@ TEST (EditorBackground, IsTheSameOnEveryRender)
 {
     ZT4Processor processor;
     zt::FacePanel panel (processor);
-    EXPECT_TRUE (zt::test::sameImage (panel.renderBackground(), panel.getBackground()));
+    EXPECT_TRUE (zt::test::sameImage (zt::renderPanelArtwork (panel), panel.getBackground()));
 }
 
 // ---------------------------------------------------------------- threads

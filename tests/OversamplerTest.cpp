@@ -128,7 +128,7 @@ TEST (Simd, HalfBandSumIsTheSameOnEveryPath)
 }
 } // namespace
 
-#include "PluginProcessor.h"
+#include "Shaper.h"
 
 namespace
 {

@@ -95,6 +95,30 @@ TEST (Programs, InitRestoresEveryDefault)
             << dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID;
 }
 
+// A program is applied by parameter identifier; one that missed a parameter would leave the previous
+// program's value behind, and one that named a parameter twice would hide a missing one.
+TEST (Programs, EachNamesEveryParameterExactlyOnce)
+{
+    ZT4Processor processor;
+    juce::StringArray layoutIds;
+    for (auto* parameter : processor.getParameters())
+        layoutIds.add (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID);
+
+    for (const auto& preset : zt::factoryPresets)
+    {
+        SCOPED_TRACE (preset.name);
+        juce::StringArray named;
+        for (const auto& [paramId, value] : zt::programValues (preset))
+        {
+            EXPECT_FALSE (named.contains (paramId)) << paramId << " named twice";
+            named.add (paramId);
+        }
+        for (const auto& paramId : layoutIds)
+            EXPECT_TRUE (named.contains (paramId)) << paramId << " not set";
+        EXPECT_EQ (named.size(), layoutIds.size());
+    }
+}
+
 TEST (Programs, EveryProgramSetsItsTableValues)
 {
     ZT4Processor processor;
@@ -113,12 +137,12 @@ TEST (Programs, EveryProgramSetsItsTableValues)
 
         for (int n = 1; n <= 4; ++n)
         {
-            EXPECT_NEAR (getParam (processor, zt::id::band ("drive", n)), preset.drive[n - 1], 0.006f);
-            EXPECT_NEAR (getParam (processor, zt::id::band ("level", n)), preset.level[n - 1], 0.006f);
-            EXPECT_EQ (getParam (processor, zt::id::band ("shape", n)), (float) preset.shape);
-            EXPECT_EQ (getParam (processor, zt::id::band ("bmix", n)), 100.0f);
-            EXPECT_EQ (getParam (processor, zt::id::band ("solo", n)), 0.0f);
-            EXPECT_EQ (getParam (processor, zt::id::band ("mute", n)), 0.0f);
+            EXPECT_NEAR (getParam (processor, zt::id::drive (n)), preset.drive[n - 1], 0.006f);
+            EXPECT_NEAR (getParam (processor, zt::id::level (n)), preset.level[n - 1], 0.006f);
+            EXPECT_EQ (getParam (processor, zt::id::shape (n)), (float) preset.shape);
+            EXPECT_EQ (getParam (processor, zt::id::bandMix (n)), 100.0f);
+            EXPECT_EQ (getParam (processor, zt::id::solo (n)), 0.0f);
+            EXPECT_EQ (getParam (processor, zt::id::mute (n)), 0.0f);
         }
         EXPECT_NEAR (getParam (processor, "input"), preset.input, 0.006f);
         EXPECT_NEAR (getParam (processor, "output"), preset.output, 0.006f);
@@ -131,7 +155,7 @@ TEST (Programs, TightenerAndTheIndexAfterEditing)
     ZT4Processor processor;
     processor.setCurrentProgram (5);
     for (int n = 1; n <= 4; ++n)
-        EXPECT_EQ (processor.apvts.getParameter (zt::id::band ("shape", n))->getCurrentValueAsText(), "Transistor");
+        EXPECT_EQ (processor.apvts.getParameter (zt::id::shape (n))->getCurrentValueAsText(), "Transistor");
     EXPECT_NEAR (getParam (processor, "drive1"), 20.0f, 1e-4f);
     EXPECT_NEAR (getParam (processor, "lowCut"), 60.0f, 1e-3f);
     EXPECT_NEAR (getParam (processor, "highCut"), 13878.0f, 0.1f);

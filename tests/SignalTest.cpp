@@ -1,3 +1,4 @@
+#include "Shaper.h"
 #include "TestHelpers.h"
 
 using namespace zt::test;
@@ -23,7 +24,7 @@ juce::AudioBuffer<float> fourTones (int numSamples, float amplitude)
 void makeCleanWet (ZT4Processor& processor)
 {
     for (int n = 1; n <= 4; ++n)
-        setParam (processor, zt::id::band ("bmix", n), 0.0f);
+        setParam (processor, zt::id::bandMix (n), 0.0f);
     setParam (processor, "lowCut", 20.0f);
     setParam (processor, "mix", 100.0f);
     processor.prepareToPlay (rate, 512);
@@ -38,10 +39,10 @@ void turnEverythingUp (ZT4Processor& processor)
     setParam (processor, "highCut", 2000.0f);
     for (int n = 1; n <= 4; ++n)
     {
-        setParam (processor, zt::id::band ("drive", n), 24.0f);
-        setParam (processor, zt::id::band ("level", n), n % 2 == 0 ? 18.0f : -18.0f);
-        setParam (processor, zt::id::band ("shape", n), (float) n);
-        setParam (processor, zt::id::band ("bmix", n), 100.0f);
+        setParam (processor, zt::id::drive (n), 24.0f);
+        setParam (processor, zt::id::level (n), n % 2 == 0 ? 18.0f : -18.0f);
+        setParam (processor, zt::id::shape (n), (float) n);
+        setParam (processor, zt::id::bandMix (n), 100.0f);
     }
 }
 } // namespace
@@ -177,9 +178,9 @@ TEST (SoloMute, DecideWhichBandsSound)
         auto processor = makeProcessor();
         makeCleanWet (*processor);
         for (int n : c.solo)
-            setParam (*processor, zt::id::band ("solo", n), 1.0f);
+            setParam (*processor, zt::id::solo (n), 1.0f);
         for (int n : c.mute)
-            setParam (*processor, zt::id::band ("mute", n), 1.0f);
+            setParam (*processor, zt::id::mute (n), 1.0f);
 
         const auto output = render (*processor, input, 512);
         for (int b = 0; b < 4; ++b)
@@ -228,8 +229,8 @@ TEST (Mix, DriveAndInputDoNothingWhenEveryBandIsClean)
     setParam (*driven, "input", 24.0f);
     for (int n = 1; n <= 4; ++n)
     {
-        setParam (*driven, zt::id::band ("drive", n), 24.0f);
-        setParam (*driven, zt::id::band ("shape", n), 4.0f);
+        setParam (*driven, zt::id::drive (n), 24.0f);
+        setParam (*driven, zt::id::shape (n), 4.0f);
     }
     makeCleanWet (*driven);
     EXPECT_TRUE (identical (render (*plain, input, 512), render (*driven, input, 512)));

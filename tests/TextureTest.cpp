@@ -3,7 +3,11 @@
 #include "ImageCompare.h"
 
 #include "AnalogLookAndFeel.h"
-#include "Texture.h"
+#include "ImageScale.h"
+#include "Marks.h"
+#include "Noise.h"
+#include "PanelSurface.h"
+#include "WornText.h"
 
 #include <atomic>
 #include <cerrno>
@@ -415,6 +419,24 @@ TEST (Enlarge, GivesTheFrameworksPixelsAtTwiceTheSize)
         }
         EXPECT_TRUE (zt::test::sameImage (enlargedTwice (c.image), expected)) << c.name;
     }
+}
+
+TEST (HalfSize, AveragesEachTwoByTwoBlock)
+{
+    juce::Image image (juce::Image::ARGB, 4, 2, true);
+    const juce::uint32 pixels[2][4] { { 0xff000000, 0xff040404, 0x80402010, 0x00000000 },
+                                      { 0xff080808, 0xff0c0c0c, 0x80402010, 0x00000000 } };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            image.setPixelAt (x, y, juce::Colour (pixels[y][x]));
+
+    const auto half = halfSize (image);
+    ASSERT_EQ (half.getWidth(), 2);
+    ASSERT_EQ (half.getHeight(), 1);
+    EXPECT_EQ (half.getPixelAt (0, 0).getARGB(), 0xff060606u);
+    // Half the block transparent: alpha halves, the colour stays.
+    EXPECT_EQ (half.getPixelAt (1, 0).getAlpha(), 0x40);
+    EXPECT_NEAR (half.getPixelAt (1, 0).getRed(), 0x40, 2);
 }
 
 // ---------------------------------------------------------------------------

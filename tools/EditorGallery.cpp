@@ -66,7 +66,7 @@ bool writeEditorPictures (const juce::File& folder)
         ok = writePng (snapshot (editor, 1680, 1140), folder.getChildFile ("editor-150.png")) && ok;
 
         processor.setCurrentProgram (5);
-        auto* solo = processor.apvts.getParameter (zt::id::band ("solo", 2));
+        auto* solo = processor.apvts.getParameter (zt::id::solo (2));
         solo->setValueNotifyingHost (1.0f);
         play (processor, panel, demo, position, 15);
         ok = writePng (snapshot (editor, 1120, 760), folder.getChildFile ("editor-program5-solo2.png")) && ok;

@@ -3,7 +3,10 @@
 // editor. The build renders it, so no image file is kept with the sources.
 
 #include "AnalogLookAndFeel.h"
-#include "Texture.h"
+#include "Marks.h"
+#include "Noise.h"
+#include "PanelSurface.h"
+#include "WornText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

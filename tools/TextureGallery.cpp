@@ -1,8 +1,10 @@
 #include "TextureGallery.h"
 
 #include "AnalogLookAndFeel.h"
+#include "Marks.h"
+#include "PanelSurface.h"
 #include "PluginProcessor.h"
-#include "Texture.h"
+#include "WornText.h"
 
 #include <functional>
 #include <iostream>

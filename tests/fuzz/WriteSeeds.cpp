@@ -48,8 +48,8 @@ juce::XmlElement* paramElement (juce::XmlElement& xml, const juce::String& param
 void removeLaterParameters (juce::XmlElement& xml)
 {
     for (int n = 1; n <= zt::numBands; ++n)
-        for (const char* prefix : { "bmix", "solo", "mute" })
-            if (auto* element = paramElement (xml, zt::id::band (prefix, n)))
+        for (auto field : { zt::BandField::mix, zt::BandField::solo, zt::BandField::mute })
+            if (auto* element = paramElement (xml, zt::id::band (field, n)))
                 xml.removeChildElement (element, true);
 }
 } // namespace

@@ -1,0 +1,177 @@
+#include "FacePanel.h"
+
+#include "FactoryPrograms.h"
+#include "ImageScale.h"
+#include "PanelArtwork.h"
+#include "Palette.h"
+#include "ParameterIds.h"
+
+namespace zt
+{
+namespace
+{
+    const juce::Colour muteRed { 0xffff3a1e };
+
+    constexpr int muteOffset = 100;
+} // namespace
+
+FacePanel::FacePanel (ZT4Processor& p)
+    : processor (p),
+      bandDisplay (p.apvts)
+{
+    addAndMakeVisible (bandDisplay);
+    bandDisplay.setBounds (30, 128, 590, 156);
+
+    const char* edgeCaptions[] { "LOW CUT", "X-OVER 1", "X-OVER 2", "X-OVER 3", "HIGH CUT" };
+    for (int i = 0; i < 5; ++i)
+        addKnob (id::edges[i], edgeCaptions[i], "small", { 52 + 118 * i, 290, 74, 88 });
+
+    addKnob (id::input, "INPUT", "bar", { 690, 270, 100, 108 });
+    addKnob (id::output, "OUTPUT", "bar", { 928, 270, 100, 108 });
+
+    for (int n = 1; n <= numBands; ++n)
+    {
+        const int x = bandPitch * (n - 1);
+        addKnob (id::drive (n), "DRIVE", "big", { 36 + x, 434, 128, 152 });
+        addKnob (id::shape (n), "SHAPE", "selector", { 158 + x, 448, 82, 112 });
+        addKnob (id::level (n), "LEVEL", "bar", { 38 + x, 584, 96, 104 });
+        addKnob (id::bandMix (n), "WET / DRY", "bar", { 138 + x, 584, 96, 104 });
+        addSwitchGroup (id::solo (n), "SOLO", ui::amber, soloLamps, x);
+        addSwitchGroup (id::mute (n), "MUTE", muteRed, muteLamps, x + muteOffset);
+
+        soloValues[(size_t) (n - 1)] = processor.apvts.getRawParameterValue (id::solo (n));
+        muteValues[(size_t) (n - 1)] = processor.apvts.getRawParameterValue (id::mute (n));
+    }
+
+    addKnob (id::mix, "MASTER WET / DRY", "big", { 894, 434, 160, 172 });
+
+    addAndMakeVisible (inMeter);
+    inMeter.setBounds (640, 116, 216, 148);
+    addAndMakeVisible (outMeter);
+    outMeter.setBounds (876, 116, 216, 148);
+
+    addAndMakeVisible (clipLamp);
+    clipLamp.setBounds (846, 292, 36, 36);
+    addAndMakeVisible (powerLamp);
+    powerLamp.setBounds (1022, 30, 44, 44);
+    powerLamp.setOn (true);
+
+    addAndMakeVisible (nixie);
+    nixie.setBounds (452, 42, 64, 58);
+    nixie.setValue (processor.getCurrentProgram());
+
+    for (int i = 0; i < numFactoryPresets; ++i)
+        programBox.addItem (juce::String (i).paddedLeft ('0', 2) + "  " + juce::String (factoryPresets[i].name).toUpperCase(), i + 1);
+    programBox.setSelectedItemIndex (processor.getCurrentProgram(), juce::dontSendNotification);
+
+    // Only a choice made here reaches the processor: the animation step selects without notifying.
+    programBox.onChange = [this]
+    {
+        const int index = programBox.getSelectedItemIndex();
+        if (index < 0 || index == processor.getCurrentProgram())
+            return;
+
+        processor.setCurrentProgram (index);
+        processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    };
+    prevButton.onClick = [this] { stepProgram (-1); };
+    nextButton.onClick = [this] { stepProgram (1); };
+
+    addAndMakeVisible (programBox);
+    addAndMakeVisible (prevButton);
+    addAndMakeVisible (nextButton);
+    prevButton.setBounds (526, 56, 34, 34);
+    programBox.setBounds (568, 55, 288, 36);
+    nextButton.setBounds (864, 56, 34, 34);
+
+    setSize (designWidth, designHeight);
+
+    // Last: the artwork engraves the captions of every knob and switch created above.
+    auto& shared = *processor.sharedBackground;
+    if (! processor.backgroundCache.isValid())
+    {
+        if (! shared.image.isValid())
+        {
+            shared.image = renderPanelArtwork (*this);
+            shared.designSize = tex::halfSize (shared.image);
+        }
+        processor.backgroundCache = shared.image;
+    }
+    background = processor.backgroundCache;
+    backgroundAtDesignSize = shared.designSize;
+}
+
+FacePanel::~FacePanel() = default;
+
+juce::Rectangle<float> FacePanel::engravingBox (juce::Rectangle<float> slot, float k) noexcept
+{
+    const auto height = 12.0f * k + 2.0f;
+    return { slot.getX(), slot.getCentreY() - height / 2.0f, slot.getWidth(), height };
+}
+
+void FacePanel::addKnob (const juce::String& paramID, const juce::String& caption, const juce::String& style,
+                         juce::Rectangle<int> bounds)
+{
+    auto& knob = *knobs.emplace_back (std::make_unique<Knob> (processor.apvts, paramID, caption, style));
+    addAndMakeVisible (knob);
+    knob.setBounds (bounds);
+}
+
+void FacePanel::addSwitchGroup (const juce::String& paramID, const juce::String& caption, juce::Colour lampColour,
+                                std::vector<std::unique_ptr<Lamp>>& lamps, int x)
+{
+    auto& lever = *switches.emplace_back (std::make_unique<ToggleSwitch> (processor.apvts, paramID));
+    addAndMakeVisible (lever);
+    lever.setBounds (62 + x, 688, 30, 44);
+
+    auto& lamp = *lamps.emplace_back (std::make_unique<Lamp> (lampColour));
+    addAndMakeVisible (lamp);
+    lamp.setBounds (40 + x, 698, 24, 24);
+
+    captions.push_back ({ caption, { (float) (94 + x), 697.0f, 44.0f, 26.0f }, juce::Justification::centredLeft, ui::silk });
+}
+
+void FacePanel::stepProgram (int delta)
+{
+    const int count = programBox.getNumItems();
+    const int selected = programBox.getSelectedItemIndex();
+    programBox.setSelectedItemIndex ((count + selected + delta) % count, juce::sendNotificationSync);
+}
+
+void FacePanel::paint (juce::Graphics& g)
+{
+    // At 100 % on a standard display the design-size copy lands pixel for pixel: a plain copy,
+    // where the double-size artwork would be resampled on every repaint of a meter or a knob.
+    const bool pixelForPixel = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    g.drawImage (pixelForPixel && backgroundAtDesignSize.isValid() ? backgroundAtDesignSize : background,
+                 getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
+}
+
+void FacePanel::tick (float dt)
+{
+    inMeter.pushLevel (processor.levelIn.load(), dt);
+    outMeter.pushLevel (processor.levelOut.load(), dt);
+
+    if (processor.clip.exchange (false))
+        clipHold = clipHoldSeconds;
+    const auto remaining = clipHold - dt;
+    clipHold = juce::jmax (remaining, 0.0f);
+    clipLamp.setOn (remaining > 0.0f);
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        soloLamps[b]->setOn (soloValues[b]->load() > 0.5f);
+        muteLamps[b]->setOn (muteValues[b]->load() > 0.5f);
+    }
+
+    const int program = processor.getCurrentProgram();
+    if (program != lastProgram)
+    {
+        lastProgram = program;
+        programBox.setSelectedItemIndex (program, juce::dontSendNotification);
+        nixie.setValue (program);
+    }
+
+    bandDisplay.refresh();
+}
+} // namespace zt

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "Widgets.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The front panel: its widgets, where they sit, and the animation step that feeds them.
+namespace zt
+{
+/** The whole front panel, laid out once at its design size of 1120 x 760; the editor
+    scales it as one piece. Everything that never moves is painted from one pre-rendered
+    image, shared by every instance of the plug-in; the live widgets sit on top. */
+class FacePanel : public juce::Component
+{
+public:
+    explicit FacePanel (ZT4Processor& processor);
+    ~FacePanel() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** One animation step: carries the processor's live values to the indicators.
+        dt is the time since the previous step, 0.001...0.1 s. */
+    void tick (float dt);
+
+    /** An engraved caption that belongs to no knob. */
+    struct Caption
+    {
+        juce::String en;
+        juce::Rectangle<float> area;
+        juce::Justification justification;
+        juce::Colour colour;
+    };
+
+    /** The box a label of scale k is engraved in: height 12k + 2, centred on the slot's centre line. */
+    static juce::Rectangle<float> engravingBox (juce::Rectangle<float> slot, float k) noexcept;
+
+    static constexpr int designWidth = 1120;
+    static constexpr int designHeight = 760;
+    static constexpr float clipHoldSeconds = 0.4f;
+    /** The distance from one band's column of controls to the next, which the artwork's band headers follow. */
+    static constexpr int bandPitch = 206;
+
+    const juce::Image& getBackground() const noexcept { return background; }
+
+private:
+    ZT4Processor& processor;
+    juce::Image background;
+    juce::Image backgroundAtDesignSize;
+
+public:
+    // The widgets are public so that tests and the gallery can find and drive them by
+    // their role; nothing outside the panel changes them in the product.
+    BandDisplay bandDisplay;
+    std::vector<std::unique_ptr<Knob>> knobs;
+    std::vector<std::unique_ptr<ToggleSwitch>> switches; // solo 1, mute 1, solo 2, mute 2, ...
+    std::vector<std::unique_ptr<Lamp>> soloLamps;
+    std::vector<std::unique_ptr<Lamp>> muteLamps;
+    Lamp clipLamp { juce::Colour (0xffff3a1e) };
+    Lamp powerLamp { juce::Colour (0xffff4a1e) };
+    VUMeter inMeter { "INPUT", "INPUT", false };
+    VUMeter outMeter { "OUTPUT", "OUTPUT", true };
+    Nixie nixie;
+    juce::ComboBox programBox;
+    juce::TextButton prevButton { "<" };
+    juce::TextButton nextButton { ">" };
+    std::vector<Caption> captions;
+
+private:
+    void addKnob (const juce::String& paramID, const juce::String& caption, const juce::String& style,
+                  juce::Rectangle<int> bounds);
+    void addSwitchGroup (const juce::String& paramID, const juce::String& caption, juce::Colour lampColour,
+                         std::vector<std::unique_ptr<Lamp>>& lamps, int x);
+    void stepProgram (int delta);
+
+    // The solo and mute values the lamps follow, looked up once rather than by name on every step.
+    std::array<std::atomic<float>*, numBands> soloValues {};
+    std::array<std::atomic<float>*, numBands> muteValues {};
+
+    int lastProgram = -1;
+    float clipHold = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)
+};
+} // namespace zt
