@@ -22,36 +22,41 @@ juce_add_plugin(ZT4
     LV2URI "${ZT4_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# The product's code by concept: the plug-in itself, its parameters and programs, the saved-state
+# guards, the signal path, the panel's procedural artwork, the widgets and the editor.
 target_sources(ZT4 PRIVATE
-    source/Params.cpp
-    source/PluginProcessor.cpp
-    source/FactoryPrograms.cpp
-    source/BandSplit.cpp
-    source/OutputStage.cpp
-    source/ControlRamps.cpp
-    source/StateRestore.cpp
-    source/Oversampler.cpp
-    source/Simd.cpp
-    source/SimdSse2.cpp
-    source/SimdAvx2.cpp
-    source/Noise.cpp
-    source/PanelSurface.cpp
-    source/ImageScale.cpp
-    source/Marks.cpp
-    source/WornText.cpp
-    source/Fonts.cpp
-    source/AnalogLookAndFeel.cpp
-    source/Knob.cpp
-    source/ToggleSwitch.cpp
-    source/Lamp.cpp
-    source/Nixie.cpp
-    source/VUMeter.cpp
-    source/BandDisplay.cpp
-    source/FacePanel.cpp
-    source/PanelArtwork.cpp
-    source/PluginEditor.cpp)
+    source/plugin/PluginProcessor.cpp
+    source/parameters/Params.cpp
+    source/parameters/FactoryPrograms.cpp
+    source/state/StateRestore.cpp
+    source/dsp/Oversampler.cpp
+    source/dsp/BandSplit.cpp
+    source/dsp/OutputStage.cpp
+    source/dsp/ControlRamps.cpp
+    source/dsp/Simd.cpp
+    source/dsp/SimdSse2.cpp
+    source/dsp/SimdAvx2.cpp
+    source/artwork/Noise.cpp
+    source/artwork/PanelSurface.cpp
+    source/artwork/ImageScale.cpp
+    source/artwork/Marks.cpp
+    source/artwork/WornText.cpp
+    source/artwork/Fonts.cpp
+    source/widgets/AnalogLookAndFeel.cpp
+    source/widgets/Knob.cpp
+    source/widgets/ToggleSwitch.cpp
+    source/widgets/Lamp.cpp
+    source/widgets/Nixie.cpp
+    source/widgets/VUMeter.cpp
+    source/widgets/BandDisplay.cpp
+    source/editor/FacePanel.cpp
+    source/editor/PanelArtwork.cpp
+    source/editor/PluginEditor.cpp)
 
-target_include_directories(ZT4 PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)
+# Every folder is on the include path, so a file names another by its file name alone.
+foreach(folder IN ITEMS plugin parameters state dsp artwork widgets editor)
+    target_include_directories(ZT4 PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source/${folder})
+endforeach()
 
 target_compile_definitions(ZT4 PUBLIC
     JUCE_WEB_BROWSER=0
@@ -73,7 +78,7 @@ target_compile_options(ZT4 PUBLIC -ffp-contract=off)
 # The eight-lane kernels are compiled for AVX2 (and not for fused multiply-add) and chosen at run
 # time, so the plug-in still loads on any x86-64.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
-    set_source_files_properties(source/SimdAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+    set_source_files_properties(source/dsp/SimdAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
 endif()
 
 target_link_libraries(ZT4
@@ -98,7 +103,7 @@ endfunction()
 
 # The standalone application replaces only the framework's application object (for its start-up check
 # option); the window, the device settings and the processor are the framework's.
-target_sources(ZT4_Standalone PRIVATE source/StandaloneApp.cpp)
+target_sources(ZT4_Standalone PRIVATE source/plugin/StandaloneApp.cpp)
 target_compile_definitions(ZT4_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
 # Runs after the framework's step that writes the LV2 description (see the script for why).

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything (plug-ins, application, tools, tests, benchmarks) and the Debian package, runs
-# every test, then the sanitizer and fuzz runs.
+# every test, then the sanitizer and fuzz runs. With --quick: builds and runs the unit tests only.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_dependencies
+
+if [ "${1:-}" = "--quick" ]; then
+    # The loop while working on the code: the unit tests alone, a few seconds after a build.
+    configure -DZT4_BUILD_TESTS=ON
+    build --target zt4-tests
+    ctest --test-dir "$BUILD_DIR" -L unit --output-on-failure --parallel "$(nproc)" --timeout 300
+    exit
+fi
+
 configure -DZT4_BUILD_TESTS=ON -DZT4_BUILD_BENCHMARKS=ON
 build
 # The package test inspects a package made from this very build.
