@@ -1,5 +1,8 @@
 #include "TestHelpers.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <map>
 
 using namespace zt::test;
@@ -148,6 +151,51 @@ TEST (Programs, EveryProgramSetsItsTableValues)
         EXPECT_NEAR (getParam (processor, "output"), preset.output, 0.006f);
         EXPECT_EQ (getParam (processor, "mix"), 100.0f);
     }
+}
+
+// Programs change while the host plays: a block must hear the old program or the new one whole, never
+// a new input gain with an old output gain.
+TEST (Programs, AChangeReachesTheAudioThreadWhole)
+{
+    // Every program's values as the parameters hold them, in the host's order.
+    std::vector<std::vector<float>> programs;
+    for (int index = 0; index < zt::numFactoryPresets; ++index)
+    {
+        ZT4Processor reference;
+        reference.setCurrentProgram (index);
+        std::vector<float> values;
+        for (auto* parameter : reference.getParameters())
+            values.push_back (getParam (reference, dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID));
+        programs.push_back (values);
+    }
+
+    auto processor = makeProcessor (48000.0, 32);
+    processor->setCurrentProgram (0);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, mixed { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 32);
+        juce::MidiBuffer midi;
+        while (running.load())
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            const auto& used = processor->getBlockValues();
+            const bool whole = std::any_of (programs.begin(), programs.end(), [&] (const std::vector<float>& program)
+                                            { return std::equal (program.begin(), program.end(), used.begin()); });
+            mixed.fetch_add (whole ? 0 : 1);
+            blocks.fetch_add (1);
+        }
+    });
+
+    juce::Random random (11);
+    for (int change = 0; change < 3000 || blocks.load() < 1000; ++change)
+        processor->setCurrentProgram (random.nextInt (zt::numFactoryPresets));
+
+    running.store (false);
+    audio.join();
+    EXPECT_EQ (mixed.load(), 0) << "of " << blocks.load() << " blocks";
 }
 
 TEST (Programs, TightenerAndTheIndexAfterEditing)

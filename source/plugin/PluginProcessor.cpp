@@ -45,21 +45,37 @@ ZT4Processor::ZT4Processor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "ZT4", zt::createLayout())
 {
+    // Every parameter's raw value, in the host's order; the audio thread reads them once a block.
+    const auto& all = getParameters();
+    jassert ((size_t) all.size() == numParameters);
+    for (size_t i = 0; i < numParameters; ++i)
+        parameterSources[i] = rawValue (apvts, dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID);
+
+    const auto valueOf = [this] (const juce::String& paramId) -> const float*
+    {
+        auto* source = apvts.getRawParameterValue (paramId);
+        for (size_t i = 0; i < numParameters; ++i)
+            if (parameterSources[i] == source)
+                return &blockValues[i];
+        jassertfalse;
+        return &blockValues[0];
+    };
+
     for (size_t e = 0; e < params.edges.size(); ++e)
-        params.edges[e] = rawValue (apvts, zt::id::edges[e]);
-    params.input = rawValue (apvts, zt::id::input);
-    params.output = rawValue (apvts, zt::id::output);
-    params.mix = rawValue (apvts, zt::id::mix);
+        params.edges[e] = valueOf (zt::id::edges[e]);
+    params.input = valueOf (zt::id::input);
+    params.output = valueOf (zt::id::output);
+    params.mix = valueOf (zt::id::mix);
 
     for (int n = 1; n <= zt::numBands; ++n)
     {
         auto& band = params.bands[(size_t) (n - 1)];
-        band.drive = rawValue (apvts, zt::id::drive (n));
-        band.level = rawValue (apvts, zt::id::level (n));
-        band.shape = rawValue (apvts, zt::id::shape (n));
-        band.mix = rawValue (apvts, zt::id::bandMix (n));
-        band.solo = rawValue (apvts, zt::id::solo (n));
-        band.mute = rawValue (apvts, zt::id::mute (n));
+        band.drive = valueOf (zt::id::drive (n));
+        band.level = valueOf (zt::id::level (n));
+        band.shape = valueOf (zt::id::shape (n));
+        band.mix = valueOf (zt::id::bandMix (n));
+        band.solo = valueOf (zt::id::solo (n));
+        band.mute = valueOf (zt::id::mute (n));
     }
 }
 
@@ -98,17 +114,18 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
     outputStage.prepare (osRate);
 
     // The controls start where they stand, without a ramp from anywhere.
+    ParameterSnapshot::readNow (parameterSources, blockValues);
     zt::ControlRamps::Targets initial;
-    const float inputDb = params.input->load();
+    const float inputDb = *params.input;
     for (size_t b = 0; b < (size_t) zt::numBands; ++b)
     {
         const auto& band = params.bands[b];
-        initial.drive[b] = gainFromDb (inputDb + band.drive->load());
-        initial.level[b] = gainFromDb (band.level->load());
-        initial.mix[b] = band.mix->load() * 0.01f;
+        initial.drive[b] = gainFromDb (inputDb + *band.drive);
+        initial.level[b] = gainFromDb (*band.level);
+        initial.mix[b] = *band.mix * 0.01f;
     }
-    initial.output = gainFromDb (params.output->load());
-    initial.masterMix = params.mix->load() * 0.01f;
+    initial.output = gainFromDb (*params.output);
+    initial.masterMix = *params.mix * 0.01f;
     ramps.prepare (osRate, initial);
 
     updateFilters();
@@ -120,18 +137,18 @@ void ZT4Processor::releaseResources() {}
 
 void ZT4Processor::updateFilters() noexcept
 {
-    bandSplit.setEdges (params.edges[0]->load(), params.edges[1]->load(), params.edges[2]->load(),
-                        params.edges[3]->load(), params.edges[4]->load());
-    outputStage.setHighCut (params.edges[4]->load());
+    bandSplit.setEdges (*params.edges[0], *params.edges[1], *params.edges[2],
+                        *params.edges[3], *params.edges[4]);
+    outputStage.setHighCut (*params.edges[4]);
 }
 
 void ZT4Processor::updateControls() noexcept
 {
-    const float inputDb = params.input->load();
+    const float inputDb = *params.input;
 
     bool anySolo = false;
     for (const auto& band : params.bands)
-        anySolo = anySolo || band.solo->load() > 0.5f;
+        anySolo = anySolo || *band.solo > 0.5f;
 
     zt::ControlRamps::Targets targets;
     for (size_t b = 0; b < (size_t) zt::numBands; ++b)
@@ -139,18 +156,18 @@ void ZT4Processor::updateControls() noexcept
         const auto& band = params.bands[b];
 
         // Mute beats solo; while anything is soloed only soloed bands sound.
-        bool active = band.mute->load() < 0.5f;
+        bool active = *band.mute < 0.5f;
         if (active && anySolo)
-            active = band.solo->load() > 0.5f;
+            active = *band.solo > 0.5f;
 
-        targets.drive[b] = gainFromDb (inputDb + band.drive->load());
-        targets.level[b] = active ? gainFromDb (band.level->load()) : 0.0f;
-        targets.mix[b] = band.mix->load() * 0.01f;
-        shapes[b] = juce::jlimit (0, 4, (int) band.shape->load());
+        targets.drive[b] = gainFromDb (inputDb + *band.drive);
+        targets.level[b] = active ? gainFromDb (*band.level) : 0.0f;
+        targets.mix[b] = *band.mix * 0.01f;
+        shapes[b] = juce::jlimit (0, 4, (int) *band.shape);
     }
 
-    targets.output = gainFromDb (params.output->load());
-    targets.masterMix = params.mix->load() * 0.01f;
+    targets.output = gainFromDb (*params.output);
+    targets.masterMix = *params.mix * 0.01f;
     ramps.setTargets (targets);
 }
 
@@ -236,6 +253,7 @@ void ZT4Processor::processEffect (juce::AudioBuffer<float>& buffer)
 
     blendLevel (levelIn, buffer, channels, numSamples);
 
+    parameterSnapshot.update (parameterSources, blockValues);
     updateFilters();
     updateControls();
 
@@ -314,6 +332,7 @@ void ZT4Processor::setCurrentProgram (int index)
         return;
 
     currentProgram.store (index);
+    const ParameterSnapshot::ScopedWholeChange wholeProgram (parameterSnapshot);
     for (const auto& [paramId, value] : zt::programValues (zt::factoryPresets[index]))
     {
         auto* parameter = apvts.getParameter (paramId);
@@ -350,6 +369,7 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
     // A parameter whose stored value is not a plain number takes its default, as if the value were missing.
     zt::state::dropUnreadableValues (tree);
 
+    const ParameterSnapshot::ScopedWholeChange wholeState (parameterSnapshot);
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));
     apvts.replaceState (tree);
 

@@ -7,6 +7,7 @@
 #include "OutputStage.h"
 #include "Oversampler.h"
 #include "ParameterIds.h"
+#include "ParameterSnapshot.h"
 #include "Params.h"
 #include "SharedBackground.h"
 
@@ -57,6 +58,10 @@ public:
     float getDcCoefficient() const noexcept { return outputStage.getDcCoefficient(); }
     int getSmoothingSteps() const noexcept { return ramps.getRampSteps(); }
 
+    /** Every parameter's value, in the host's order, as the last block used it. For the audio thread
+        (and tests) only. */
+    const std::array<float, 5 + zt::numBands * zt::numBandFields + 3>& getBlockValues() const noexcept { return blockValues; }
+
     juce::AudioProcessorValueTreeState apvts;
 
     // Published once per block by the audio thread for the editor's meters.
@@ -70,25 +75,29 @@ public:
     juce::SharedResourcePointer<zt::SharedBackground> sharedBackground;
 
 private:
-    // Raw parameter values, looked up once so the audio thread never searches by name.
+    // Every parameter's value as the current block uses it, found by role: looked up once, so the audio
+    // thread never searches by name.
     struct BandParameters
     {
-        std::atomic<float>* drive = nullptr;
-        std::atomic<float>* level = nullptr;
-        std::atomic<float>* shape = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* solo = nullptr;
-        std::atomic<float>* mute = nullptr;
+        const float* drive = nullptr;
+        const float* level = nullptr;
+        const float* shape = nullptr;
+        const float* mix = nullptr;
+        const float* solo = nullptr;
+        const float* mute = nullptr;
     };
 
     struct Parameters
     {
-        std::array<std::atomic<float>*, 5> edges {};
-        std::atomic<float>* input = nullptr;
-        std::atomic<float>* output = nullptr;
-        std::atomic<float>* mix = nullptr;
+        std::array<const float*, 5> edges {};
+        const float* input = nullptr;
+        const float* output = nullptr;
+        const float* mix = nullptr;
         std::array<BandParameters, zt::numBands> bands {};
     };
+
+    static constexpr size_t numParameters = 5 + zt::numBands * zt::numBandFields + 3;
+    using ParameterSnapshot = zt::ParameterSnapshot<numParameters>;
 
     // The host-facing layer around the effect: bad samples, the output guard and the bypass.
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
@@ -115,6 +124,9 @@ private:
     int shapes[zt::numBands] {};
 
     std::atomic<int> currentProgram { 0 };
+    ParameterSnapshot::Sources parameterSources {};
+    ParameterSnapshot::Values blockValues {};
+    ParameterSnapshot parameterSnapshot;
     Parameters params;
     int preparedBlockSize = 0;
     int preparedChannels = 0;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace zt
+{
+/** The values of every parameter as one block of audio uses them. The host's parameters change one
+    by one, and a program or a restored state changes all of them on the message thread while the
+    audio thread runs: a block that read them half-way through would pair a new program's +20 dB
+    input with the old one's output gain. So the message thread brackets such a change, and the audio
+    thread keeps the values of its previous block until the change is complete; a block then hears
+    the old program or the new one, never a mixture. Lock-free and wait-free on the audio thread.
+
+    One writer at a time: the message thread, from which the host and the editor both call. */
+template <size_t numValues>
+class ParameterSnapshot
+{
+public:
+    using Sources = std::array<std::atomic<float>*, numValues>;
+    using Values = std::array<float, numValues>;
+
+    /** Message thread: a change of many parameters that belong together begins. */
+    void beginWholeChange() noexcept { sequence.fetch_add (1); }
+
+    /** Message thread: it is complete. */
+    void endWholeChange() noexcept { sequence.fetch_add (1); }
+
+    /** Brackets a whole change for the scope's lifetime. */
+    struct ScopedWholeChange
+    {
+        explicit ScopedWholeChange (ParameterSnapshot& s) noexcept : snapshot (s) { snapshot.beginWholeChange(); }
+        ~ScopedWholeChange() { snapshot.endWholeChange(); }
+        ScopedWholeChange (const ScopedWholeChange&) = delete;
+        ScopedWholeChange& operator= (const ScopedWholeChange&) = delete;
+        ParameterSnapshot& snapshot;
+    };
+
+    /** Reads every source into values, unless a whole change is under way or began during the read:
+        values then keep what they held. */
+    void update (const Sources& sources, Values& values) const noexcept
+    {
+        const auto before = sequence.load();
+        if ((before & 1u) != 0)
+            return;
+
+        Values read;
+        for (size_t i = 0; i < numValues; ++i)
+            read[i] = sources[i]->load (std::memory_order_relaxed);
+
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if (sequence.load (std::memory_order_relaxed) == before)
+            values = read;
+    }
+
+    /** Reads every source, whatever is under way: for preparing, when no audio runs. */
+    static void readNow (const Sources& sources, Values& values) noexcept
+    {
+        for (size_t i = 0; i < numValues; ++i)
+            values[i] = sources[i]->load();
+    }
+
+private:
+    std::atomic<std::uint32_t> sequence { 0 };
+};
+} // namespace zt
