@@ -9,6 +9,9 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 trim() { local text="${1#"${1%%[! ]*}"}"; echo "${text%"${text##*[! ]}"}"; }
 
+# A render that hangs (reading past the end of a file for hours) counts as a failure, not a stuck test.
+run() { timeout 60 "$render" "$@"; }
+
 # Every file under $work with its checksum: a failed run must leave this exactly as it was.
 snapshot() { (cd "$work" && find . \( -type f -o -type l \) -print0 | sort -z | xargs -0 sha256sum); }
 
@@ -76,7 +79,7 @@ while IFS='|' read -r name pattern args; do
     name=$(trim "$name") pattern=$(trim "$pattern")
     eval "set -- $args"
     before=$(snapshot)
-    output=$("$render" "$@" 2>&1)
+    output=$(run "$@" 2>&1)
     code=$?
     if [ $code -eq 0 ]; then
         fail "$name: exited 0: $output"
@@ -150,7 +153,7 @@ while IFS='|' read -r name args; do
     name=$(trim "$name")
     eval "set -- $args"
     target="${!#}"
-    if ! output=$("$render" "$@" 2>"$work/stderr"); then
+    if ! output=$(run "$@" 2>"$work/stderr"); then
         fail "$name: exit $?: $output $(cat "$work/stderr")"
     elif [ ! -s "$target" ] || ! grep -q '^program ".*latency' <<<"$output"; then
         fail "$name: no output or summary: $output"
@@ -227,7 +230,7 @@ before=$(snapshot)
 [ "$(snapshot)" = "$before" ] || fail "a failing render with --overwrite changed the files"
 "$render" --overwrite --demo --rate 384000 --block 1 "$work/take.wav" >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 100); do ls "$work" | grep -q '_temp' && break; sleep 0.1; done
+for _ in $(seq 300); do ls "$work" | grep -q '_temp' && break; sleep 0.1; done
 kill -INT $pid
 wait $pid
 code=$?
