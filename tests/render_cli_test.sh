@@ -92,6 +92,7 @@ while IFS='|' read -r name pattern args; do
     else
         echo "ok   $name: $output"
     fi
+    rm -f "$work"/new "$work"/new.* # so one wrongly written output does not fail the cases after it
 done <<'EOF'
 one file is not taken for the output | type zt4-render INPUT OUTPUT to process a file, or zt4-render --demo OUTPUT | --program 6 $W/take.wav
 no files at all                      | no files given | --program 1
@@ -153,8 +154,10 @@ while IFS='|' read -r name args; do
     name=$(trim "$name")
     eval "set -- $args"
     target="${!#}"
-    if ! output=$(run "$@" 2>"$work/stderr"); then
-        fail "$name: exit $?: $output $(cat "$work/stderr")"
+    output=$(run "$@" 2>"$work/stderr")
+    code=$?
+    if [ $code -ne 0 ]; then
+        fail "$name: exit $code: $output $(cat "$work/stderr")"
     elif [ ! -s "$target" ] || ! grep -q '^program ".*latency' <<<"$output"; then
         fail "$name: no output or summary: $output"
     elif ls "$work" | grep -q '_temp'; then
@@ -228,6 +231,7 @@ cmp -s "$work/take.wav" "$work/mine.wav" && fail "--overwrite left the existing 
 before=$(snapshot)
 "$render" --overwrite "$work/nan.wav" "$work/take.wav" 2>/dev/null && fail "a failing render with --overwrite exited 0"
 [ "$(snapshot)" = "$before" ] || fail "a failing render with --overwrite changed the files"
+before=$(snapshot)
 "$render" --overwrite --demo --rate 384000 --block 1 "$work/take.wav" >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 300); do ls "$work" | grep -q '_temp' && break; sleep 0.1; done
@@ -244,7 +248,11 @@ python3 - "$render" <<'EOF' || failures=$((failures + 1))
 import re, subprocess, sys
 render = sys.argv[1]
 def listing(*args):
-    lines = subprocess.run([render, "--list-params", *args], check=True, capture_output=True, text=True).stdout.splitlines()
+    run = subprocess.run([render, "--list-params", *args], capture_output=True, text=True)
+    if run.returncode != 0:
+        print("FAIL --list-params", *args[:4], "...:", run.stderr.strip())
+        sys.exit(1)
+    lines = run.stdout.splitlines()
     starts = [m.start() for m in re.finditer(r"(?<=  )\S", lines[0])]
     rows = [[line[a:b].strip() for a, b in zip([0] + starts, starts + [None])] for line in lines]
     aligned = all(line[s - 1] == " " and line[s] != " " for line in lines for s in starts[:-1])
