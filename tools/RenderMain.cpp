@@ -157,7 +157,8 @@ struct Source
         }
         if (! file.reader->read (&dest, 0, numSamples, start, true, true))
             throw Failure { "cannot read the input: read error at " + secondsText ((double) start / sampleRate) };
-        // A float file can hold values that would leave every filter state NaN for the rest of the render.
+        // NaN or infinity in a float file means it is damaged; the processor would quietly play such samples as
+        // silence, so the user hears of it instead.
         if (file.reader->usesFloatingPointData)
             for (int ch = 0; ch < dest.getNumChannels(); ++ch)
                 for (int i = 0; i < numSamples; ++i)
@@ -183,7 +184,8 @@ void openSource (const zt::render::Options& options, const juce::File& inputFile
     const auto& reader = *source.file.reader;
     if (reader.numChannels < 1 || reader.numChannels > 2)
         throw Failure { "input has " + juce::String (reader.numChannels) + " channels; only mono and stereo are supported" };
-    // Outside these rates the processor's filters are not stable (its DC blocker's pole leaves the unit circle).
+    // The processor is built for these rates (--rate takes the same); a header can claim any rate, down to a few
+    // hertz where the DC blocker's pole, 1 - 2 pi 10 Hz / oversampled rate, leaves the unit circle.
     if (! (reader.sampleRate >= zt::render::minSampleRate && reader.sampleRate <= zt::render::maxSampleRate))
         throw Failure { "input is at " + juce::String (reader.sampleRate) + " Hz; zt4-render processes 8000 to 384000 Hz" };
     if (source.file.frames == 0)
