@@ -2,7 +2,7 @@
 add_library(zt4-demo STATIC tools/DemoSignal.cpp)
 zt4_use_product_library(zt4-demo)
 
-add_executable(zt4-render tools/RenderMain.cpp tools/RenderOptions.cpp)
+add_executable(zt4-render tools/RenderMain.cpp tools/RenderOptions.cpp tools/InputFile.cpp)
 zt4_use_product_library(zt4-render)
 target_link_libraries(zt4-render PRIVATE zt4-demo)
 

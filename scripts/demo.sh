@@ -39,7 +39,7 @@ printf '%-26s %s\n' "file" "summary"
 "$render" --list-programs | while read -r number name; do
     slug=$(echo "$name" | tr '[:upper:]' '[:lower:]' | tr -c 'a-z0-9\n' '-')
     file=$(printf '%02d-%s.wav' "$number" "$slug")
-    summary=$("$render" --program "$number" "$out/$file")
+    summary=$("$render" --demo --overwrite --program "$number" "$out/$file")
     printf '%-26s %s\n' "$file" "$summary"
 done
 echo

@@ -102,7 +102,7 @@ struct Rendered
     as the product runs it. */
 Rendered renderWithTool (const juce::File& input, const juce::File& output, int program, const juce::StringArray& settings)
 {
-    juce::StringArray command { ZT4_RENDER, "--program", juce::String (program), "--block", "512", "--compensate-latency" };
+    juce::StringArray command { ZT4_RENDER, "--overwrite", "--program", juce::String (program), "--block", "512", "--compensate-latency" };
     for (const auto& setting : settings)
         command.addArray (juce::StringArray { "--set", setting });
     command.addArray (juce::StringArray { input.getFullPathName(), output.getFullPathName() });

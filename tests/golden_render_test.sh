@@ -6,7 +6,8 @@
 # Lines of LIST: "HASH ARGS..." (zt4-render arguments without the output file, separated by single
 # spaces, no quoting); lines starting with # and empty lines are kept as they are. A line whose
 # arguments start with =NAME keeps its output as an input for later lines, which name it @NAME:
-# that saves making the built-in demo again for every case.
+# that saves making the built-in demo again for every case. A line that names no @NAME input renders
+# the built-in demo (the script adds --demo).
 set -u
 render="$1"
 list="$2"
@@ -30,13 +31,16 @@ while IFS= read -r line || [ -n "$line" ]; do
         keep="${words[0]:1}"
         words=("${words[@]:1}")
     fi
+    source="--demo"
     for k in "${!words[@]}"; do
         if [ "${words[$k]:0:1}" = "@" ]; then
             words[$k]="$work/${words[$k]:1}.wav"
+            source=""
         fi
     done
     cases=$((cases + 1))
-    if ! output=$("$render" "${words[@]}" "$work/out.wav" 2>&1); then
+    rm -f "$work/out.wav"
+    if ! output=$("$render" $source "${words[@]}" "$work/out.wav" 2>&1); then
         echo "FAIL $args: zt4-render exited non-zero: $output"
         failures=$((failures + 1))
         echo "$line" >> "$updated"

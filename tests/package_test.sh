@@ -54,7 +54,7 @@ done
 
 programs=$("$root/usr/bin/zt4-render" --list-programs) || fail "zt4-render --list-programs from the package"
 [ "$(wc -l <<<"$programs")" -eq 17 ] || fail "zt4-render lists $(wc -l <<<"$programs") programs"
-"$root/usr/bin/zt4-render" --program "Drum Smasher" "$work/demo.wav" >/dev/null || fail "zt4-render renders the demo"
+"$root/usr/bin/zt4-render" --demo --program "Drum Smasher" "$work/demo.wav" >/dev/null || fail "zt4-render renders the demo"
 "$root/usr/bin/zt4-multiband-fuzz" --help | grep -q "quit-after-start" || fail "zt4-multiband-fuzz --help"
 
 # The unpacked LV2 bundle is what Debian's lilv finds at the package's path.

@@ -1,65 +1,288 @@
 #!/usr/bin/env bash
-# Command-line behaviour of zt4-render: good runs write a file and a summary; bad ones fail cleanly.
+# Command-line behaviour of zt4-render: good runs write a file and a summary; bad ones fail with one line,
+# leave no file behind and never touch an existing one.
 set -u
-render="$1"
+render="$(realpath "$1")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+trim() { local text="${1#"${1%%[! ]*}"}"; echo "${text%"${text##*[! ]}"}"; }
 
-expect_ok() {
-    local name="$1"; shift
-    if ! output=$("$render" "$@" 2>&1); then
-        echo "FAIL $name: exit $? - $output"; failures=$((failures + 1))
-    else
-        echo "ok   $name: $output" | head -c 300; echo
-    fi
-}
+# A render that hangs (reading past the end of a file for hours) counts as a failure, not a stuck test.
+run() { timeout 60 "$render" "$@"; }
 
-expect_error() {
-    local name="$1" pattern="$2"; shift 2
-    rm -f "$work/out.wav"
-    output=$("$render" "$@" 2>&1)
-    local code=$?
+# Every file under $work with its checksum: a failed run must leave this exactly as it was.
+snapshot() { (cd "$work" && find . \( -type f -o -type l \) -print0 | sort -z | xargs -0 sha256sum); }
+
+# Hostile and ordinary inputs, made here byte by byte.
+python3 - "$work" <<'EOF'
+import math, struct, sys
+work = sys.argv[1]
+
+def fmt(tag, channels, rate, bits):
+    block = channels * bits // 8
+    return struct.pack("<HHIIHH", tag, channels, rate, rate * block, block, bits)
+
+def fmt_extensible(sub_tag, channels, rate, bits):
+    guid = struct.pack("<IHH", sub_tag, 0, 0x10) + bytes([0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71])
+    return fmt(0xFFFE, channels, rate, bits) + struct.pack("<HHI", 22, bits, 3) + guid
+
+def chunk(name, body, declared=None):
+    size = len(body) if declared is None else declared
+    return name + struct.pack("<I", size) + body + (b"\0" if len(body) % 2 else b"")
+
+def wav(name, fmt_body, data, declared=None, before=b""):
+    body = b"WAVE" + chunk(b"fmt ", fmt_body) + before + chunk(b"data", data, declared)
+    with open(f"{work}/{name}", "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", min(len(body) if declared is None else 4 + declared + len(body), 0xFFFFFFFF)) + body)
+
+def tone(frames, rate, channels):
+    # Rounded to float32 so the 32- and 64-bit float files hold the same values.
+    return [struct.unpack("<f", struct.pack("<f", 0.5 * math.sin(2 * math.pi * 440 * i / rate) * (1 - 0.3 * c)))[0]
+            for i in range(frames) for c in range(channels)]
+
+def pcm16(values): return b"".join(struct.pack("<h", int(v * 32767)) for v in values)
+def float32(values): return b"".join(struct.pack("<f", v) for v in values)
+def float64(values): return b"".join(struct.pack("<d", v) for v in values)
+
+t = tone(24000, 48000, 2)
+wav("take.wav", fmt(1, 2, 48000, 16), pcm16(t))                   # the user's recording
+wav("f32.wav", fmt(3, 2, 48000, 32), float32(t))
+wav("f64.wav", fmt(3, 2, 48000, 64), float64(t))
+wav("f64ext.wav", fmt_extensible(3, 2, 48000, 64), float64(t))
+wav("short.wav", fmt(1, 2, 48000, 16), pcm16(t[:2 * 4800]), declared=4 * 48000)  # a recording cut short
+wav("huge.wav", fmt(1, 2, 48000, 16), b"", declared=0xFFFFFFFF)                   # 44 bytes claiming 4 GiB
+wav("empty.wav", fmt(1, 2, 48000, 16), b"")
+wav("rate4k.wav", fmt(1, 1, 4000, 16), pcm16(tone(400, 4000, 1)))
+wav("rate768k.wav", fmt(1, 1, 768000, 16), pcm16(tone(76800, 768000, 1)))
+wav("nan.wav", fmt(3, 1, 48000, 32), float32([0.1] * 100 + [float("nan")] + [0.1] * 100))
+wav("inf64.wav", fmt(3, 1, 48000, 64), float64([0.1] * 100 + [1e300] + [0.1] * 100))
+wav("three.wav", fmt(1, 3, 48000, 16), pcm16(tone(480, 48000, 3)))
+wav("alaw.wav", fmt(6, 1, 48000, 8), bytes(480))
+wav("bext.wav", fmt(1, 2, 48000, 16), pcm16(t), before=struct.pack("<4sI", b"bext", 0xFFFFFFF0) + bytes(8))
+# A FLAC stream header declaring 2^36 - 1 samples and no frames at all.
+info = (48000 << 44) | (1 << 41) | (15 << 36) | (2**36 - 1)
+with open(f"{work}/hollow.flac", "wb") as f:
+    f.write(b"fLaC" + bytes([0x80, 0, 0, 34]) + struct.pack(">HH", 4096, 4096) + bytes(6) + struct.pack(">Q", info) + bytes(16))
+EOF
+printf 'not audio' > "$work/text.wav"
+ln -s take.wav "$work/link.wav"
+ln "$work/take.wav" "$work/hard.wav"
+mkdir "$work/folder.wav"
+cd "$work" || exit 1
+
+# Failures: name | pattern the one-line message must contain | arguments (W is the work folder).
+W="$work"
+while IFS='|' read -r name pattern args; do
+    [ -z "$name" ] && continue
+    name=$(trim "$name") pattern=$(trim "$pattern")
+    eval "set -- $args"
+    before=$(snapshot)
+    output=$(run "$@" 2>&1)
+    code=$?
     if [ $code -eq 0 ]; then
-        echo "FAIL $name: exited 0"; failures=$((failures + 1))
+        fail "$name: exited 0: $output"
     elif ! grep -qi -- "$pattern" <<<"$output"; then
-        echo "FAIL $name: message lacks '$pattern': $output"; failures=$((failures + 1))
-    elif [ -n "$(ls -A "$work" | grep -v '^in\.' )" ]; then
-        echo "FAIL $name: left files behind: $(ls "$work")"; failures=$((failures + 1))
+        fail "$name: message lacks '$pattern': $output"
+    elif [ "$(wc -l <<<"$output")" -ne 1 ]; then
+        fail "$name: more than one line: $output"
+    elif [ "$(snapshot)" != "$before" ]; then
+        fail "$name: files changed: $(diff <(echo "$before") <(snapshot))"
     else
-        echo "ok   $name"
+        echo "ok   $name: $output"
     fi
-}
+    rm -f "$work"/new "$work"/new.* # so one wrongly written output does not fail the cases after it
+done <<'EOF'
+one file is not taken for the output | type zt4-render INPUT OUTPUT to process a file, or zt4-render --demo OUTPUT | --program 6 $W/take.wav
+no files at all                      | no files given | --program 1
+demo without an output               | no output file given | --demo
+demo with two files                  | --demo renders the built-in demo into one OUTPUT | --demo $W/take.wav $W/new.wav
+existing output without --overwrite  | exists; add --overwrite | --demo $W/take.wav
+output is the input                  | is the input file | $W/take.wav $W/take.wav
+output is the input, other spelling  | is the input file | --overwrite $W/take.wav $W/./take.wav
+output is the input, symbolic link   | is the input file | --overwrite $W/take.wav $W/link.wav
+output is the input, hard link       | is the input file | --overwrite $W/take.wav $W/hard.wav
+output is a folder                   | is a folder | --demo --overwrite $W/folder.wav
+output folder missing                | folder does not exist | --demo $W/nowhere/new.wav
+output format unknown                | end it with .wav, .flac, .aif or .aiff | --demo $W/new.mp3
+output without extension             | end it with .wav, .flac, .aif or .aiff | --demo $W/new
+32 bits in FLAC                      | not available for FLAC, which holds 16 or 24 bits | --demo --bits 32 $W/new.flac
+32 bits in AIFF                      | not available for AIFF | --demo --bits 32 $W/new.aiff
+unknown option                       | ^zt4-render: unknown option --frobnicate (see --help)$ | --frobnicate --demo $W/new.wav
+option without its value             | --block needs a value (see --help) | --demo $W/new.wav --block
+listing with a file                  | takes no file names | --list-params $W/new.wav
+rate with a file                     | --rate | --rate 44100 $W/take.wav $W/new.wav
+seconds beyond a day                 | at most 86400 | --demo --seconds 100000 $W/new.wav
+seconds absurd                       | at most 86400 | --demo --seconds 1e300 $W/new.wav
+no seconds                           | --seconds | --demo --seconds 0 $W/new.wav
+change past the end                  | past the end of the audio (8.000 s) | --demo --at 9:drive1=3 $W/new.wav
+change past a shortened end          | past the end of the audio (1.000 s) | --demo --seconds 1 --at 1:drive1=3 $W/new.wav
+change after the last block boundary | after the last block boundary | --demo --seconds 1 --block 4096 --at 0.99:drive1=3 $W/new.wav
+change past the end of a file        | past the end of the audio (0.500 s) | --at 0.6:mute1=on $W/take.wav $W/new.wav
+change without a time                | --at | --demo --at drive1=3 $W/new.wav
+change of an unknown parameter       | unknown parameter | --demo --at 1:nothing=1 $W/new.wav
+change out of range                  | out of range | --demo --at 0.5:xover1=5 $W/new.wav
+unknown program                      | unknown program | --demo --program "No Such" $W/new.wav
+program index too high               | unknown program | --demo --program 17 $W/new.wav
+unknown parameter                    | unknown parameter | --demo --set nothing=1 $W/new.wav
+value out of range                   | out of range 30 ... 3000 Hz | --demo --set xover1=5 $W/new.wav
+not a number                         | not a number for drive1 (in dB) | --demo --set drive1=loud $W/new.wav
+wrong unit                           | not a number for xover1 (in Hz) | --demo --set xover1=3dB $W/new.wav
+Off for a crossover                  | not a number | --demo --set xover1=Off $W/new.wav
+bad choice                           | not a choice | --demo --set shape1=Bitcrush $W/new.wav
+bad switch                           | is a switch | --demo --set solo1=maybe $W/new.wav
+bad block                            | --block | --demo --block 0 $W/new.wav
+input missing                        | no such file | $W/missing.wav $W/new.wav
+input not audio                      | not a WAV, AIFF or FLAC file | $W/text.wav $W/new.wav
+input a folder                       | is a folder | $W/folder.wav $W/new.wav
+header claims 4 GiB in 44 bytes      | holds no audio (its header declares more than the file holds) | $W/huge.wav $W/new.wav
+FLAC header claims 2^36 samples      | holds no audio | $W/hollow.flac $W/new.wav
+empty input                          | holds no audio | $W/empty.wav $W/new.wav
+metadata chunk claims 4 GiB          | "bext" chunk runs past the end of the file | $W/bext.wav $W/new.wav
+input at 4 kHz                       | input is at 4000 Hz; zt4-render processes 8000 to 384000 Hz | $W/rate4k.wav $W/new.wav
+input at 768 kHz                     | input is at 768000 Hz | $W/rate768k.wav $W/new.wav
+input with three channels            | 3 channels | $W/three.wav $W/new.wav
+input in A-law                       | WAV sample format 0x0006 is not supported | $W/alaw.wav $W/new.wav
+input holding NaN                    | not a finite number at 0.002 s | $W/nan.wav $W/new.wav
+64-bit input beyond float            | not a finite number | $W/inf64.wav $W/new.wav
+EOF
 
-expect_ok "demo through a named program" --program "drum smasher" --rate 44100 --block 333 "$work/demo.wav"
-grep -q "Drum Smasher" <<<"$output" || { echo "FAIL summary names the program"; failures=$((failures + 1)); }
-grep -q "latency" <<<"$output" || { echo "FAIL summary names the latency"; failures=$((failures + 1)); }
-expect_ok "file input with settings" --set xover1=300 --set shape2=Fuzz --set solo1=on --compensate-latency --bits 24 "$work/demo.wav" "$work/processed.wav"
-expect_ok "list programs" --list-programs
-grep -q "60s Lead" <<<"$output" || { echo "FAIL program list"; failures=$((failures + 1)); }
-expect_ok "list params" --list-params
-grep -q "Crossover 1" <<<"$output" || { echo "FAIL parameter list"; failures=$((failures + 1)); }
-rm -f "$work"/*.wav
+# Good runs: name | arguments; each writes its OUTPUT (the last argument) and prints one summary line.
+while IFS='|' read -r name args; do
+    [ -z "$name" ] && continue
+    name=$(trim "$name")
+    eval "set -- $args"
+    target="${!#}"
+    output=$(run "$@" 2>"$work/stderr")
+    code=$?
+    if [ $code -ne 0 ]; then
+        fail "$name: exit $code: $output $(cat "$work/stderr")"
+    elif [ ! -s "$target" ] || ! grep -q '^program ".*latency' <<<"$output"; then
+        fail "$name: no output or summary: $output"
+    elif ls "$work" | grep -q '_temp'; then
+        fail "$name: left a temporary file: $(ls "$work")"
+    else
+        printf 'ok   %.200s\n' "$name: $output"
+    fi
+done <<'EOF'
+demo through a named program | --demo --program "drum smasher" --rate 44100 --block 333 $W/demo.wav
+file with settings           | --set xover1=300 --set shape2=Fuzz --set solo1=on --compensate-latency --bits 24 $W/demo.wav $W/processed.wav
+value texts as --set takes   | --demo --seconds 1 --set lowCut=Off --set highCut=off --set xover3=4.05kHz --set drive1=+3.0dB --set bmix2=50% --set shape3=fold --set solo2=On $W/texts.wav
+16-bit in                    | --compensate-latency $W/take.wav $W/from16.wav
+32-bit float in              | --compensate-latency $W/f32.wav $W/from32.wav
+64-bit float in              | --compensate-latency $W/f64.wav $W/from64.wav
+64-bit float extensible in   | --compensate-latency $W/f64ext.wav $W/from64ext.wav
+FLAC out                     | --demo --seconds 1 $W/demo.flac
+FLAC 16-bit out              | --demo --seconds 1 --bits 16 $W/demo16.flac
+AIFF out                     | --demo --seconds 1 $W/demo.aif
+AIFF 16-bit out              | --demo --seconds 1 --bits 16 $W/demo16.aiff
+WAV 16-bit out               | --demo --seconds 1 --bits 16 $W/demo16.wav
+FLAC in                      | $W/demo.flac $W/fromflac.wav
+AIFF in                      | --mono $W/demo.aif $W/fromaiff.wav
+a day of seconds is the whole demo | --demo --seconds 86400 $W/day.wav
+a name that starts with -    | --demo --seconds 1 -- -dash.wav
+a recording cut short        | $W/short.wav $W/fromshort.wav
+EOF
 
-printf 'not audio' > "$work/in.txt"
-expect_error "unknown program" "unknown program" --program "No Such" "$work/out.wav"
-expect_error "program index too high" "unknown program" --program 17 "$work/out.wav"
-expect_error "unknown parameter" "unknown parameter" --set nothing=1 "$work/out.wav"
-expect_error "value out of range" "out of range" --set xover1=5 "$work/out.wav"
-expect_error "not a number" "not a number" --set drive1=loud "$work/out.wav"
-expect_error "bad choice" "not a choice" --set shape1=Bitcrush "$work/out.wav"
-expect_error "bad option" "unknown option" --frobnicate "$work/out.wav"
-expect_error "missing output" "no output" --program 1
-expect_error "unreadable input" "cannot read" "$work/in.txt" "$work/out.wav"
-expect_error "missing input" "no such file" "$work/missing.wav" "$work/out.wav"
-expect_error "bad block" "--block" --block 0 "$work/out.wav"
-expect_error "rate with a file" "--rate" --rate 44100 "$work/in.txt" "$work/out.wav"
-expect_error "change without a time" "--at" --at drive1=3 "$work/out.wav"
-expect_error "change of an unknown parameter" "unknown parameter" --at 1:nothing=1 "$work/out.wav"
-expect_error "change out of range" "out of range" --at 0.5:xover1=5 "$work/out.wav"
-expect_error "no seconds" "--seconds" --seconds 0 "$work/out.wav"
+# What the files hold: format by extension, bits, length.
+python3 - "$work" <<'EOF' || failures=$((failures + 1))
+import struct, sys
+work = sys.argv[1]
+bad = 0
+def check(ok, what):
+    global bad
+    print(("ok   " if ok else "FAIL ") + what)
+    bad += not ok
+def head(name, n=64): return open(f"{work}/{name}", "rb").read(n)
+def wav_info(name):
+    data = open(f"{work}/{name}", "rb").read()
+    pos, info = 12, {}
+    while pos + 8 <= len(data):
+        kind, size = struct.unpack("<4sI", data[pos:pos + 8])
+        if kind == b"fmt ": info["tag"], info["channels"], _, _, info["align"], info["bits"] = struct.unpack("<HHIIHH", data[pos + 8:pos + 24])
+        if kind == b"data": info["frames"] = size // info["align"]
+        pos += 8 + size + (size & 1)
+    return info
+check(head("demo.flac")[:4] == b"fLaC", "a .flac output is FLAC")
+check(head("demo.aif")[:4] == b"FORM" and head("demo.aif")[8:12] == b"AIFF", "an .aif output is AIFF")
+check(head("demo16.aiff")[:4] == b"FORM", "an .aiff output is AIFF")
+check(wav_info("demo.wav")["bits"] == 32 and wav_info("demo.wav")["tag"] in (3, 0xFFFE), "WAV is 32-bit float by default")
+check(wav_info("demo16.wav")["bits"] == 16, "--bits 16 writes 16-bit WAV")
+check((struct.unpack(">Q", head("demo.flac")[18:26])[0] >> 36) & 31 == 23, "FLAC is 24-bit by default")
+check((struct.unpack(">Q", head("demo16.flac")[18:26])[0] >> 36) & 31 == 15, "--bits 16 writes 16-bit FLAC")
+check(open(f"{work}/from64.wav", "rb").read() == open(f"{work}/from32.wav", "rb").read(), "64-bit float input reads as its 32-bit twin")
+check(open(f"{work}/from64ext.wav", "rb").read() == open(f"{work}/from32.wav", "rb").read(), "extensible 64-bit float input too")
+check(wav_info("from16.wav")["frames"] == 24000, "a file's render is as long as the file")
+check(wav_info("fromshort.wav")["frames"] == 4800, "a file cut short renders what it holds")
+check(wav_info("day.wav")["frames"] == 384000, "--seconds beyond the demo renders all of it")
+check(wav_info("fromaiff.wav")["frames"] == 48000 and wav_info("fromaiff.wav")["channels"] == 1, "AIFF input, mixed to mono")
+sys.exit(1 if bad else 0)
+EOF
+grep -q "ends before its header says" "$work/stderr" # the last good run's messages || fail "a file cut short is reported: $(cat "$work/stderr")"
+[ -s "$work/-dash.wav" ] || fail "-- lets OUTPUT start with -"
+
+# --overwrite replaces an existing file.
+cp "$work/take.wav" "$work/mine.wav"
+"$render" --demo --overwrite --seconds 1 "$work/mine.wav" >/dev/null || fail "--overwrite"
+cmp -s "$work/take.wav" "$work/mine.wav" && fail "--overwrite left the existing file as it was"
+
+# A run that fails part-way, or is interrupted, over an existing file with --overwrite leaves it as it was.
+before=$(snapshot)
+"$render" --overwrite "$work/nan.wav" "$work/take.wav" 2>/dev/null && fail "a failing render with --overwrite exited 0"
+[ "$(snapshot)" = "$before" ] || fail "a failing render with --overwrite changed the files"
+before=$(snapshot)
+"$render" --overwrite --demo --rate 384000 --block 1 "$work/take.wav" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 300); do ls "$work" | grep -q '_temp' && break; sleep 0.1; done
+kill -INT $pid
+wait $pid
+code=$?
+[ $code -eq 130 ] || fail "an interrupted render exits 130, not $code"
+[ "$(snapshot)" = "$before" ] || fail "an interrupted render changed the files: $(ls "$work")"
+
+# Listings: readable columns, a program's own values, and every value text accepted back by --set.
+output=$("$render" --list-programs) || fail "list programs"
+grep -q "60s Lead" <<<"$output" || fail "program list: $output"
+python3 - "$render" <<'EOF' || failures=$((failures + 1))
+import re, subprocess, sys
+render = sys.argv[1]
+def listing(*args):
+    run = subprocess.run([render, "--list-params", *args], capture_output=True, text=True)
+    if run.returncode != 0:
+        print("FAIL --list-params", *args[:4], "...:", run.stderr.strip())
+        sys.exit(1)
+    lines = run.stdout.splitlines()
+    starts = [m.start() for m in re.finditer(r"(?<=  )\S", lines[0])]
+    rows = [[line[a:b].strip() for a, b in zip([0] + starts, starts + [None])] for line in lines]
+    aligned = all(line[s - 1] == " " and line[s] != " " for line in lines for s in starts[:-1])
+    return lines[0], rows[1:], aligned
+names = [line.split(None, 1)[1] for line in subprocess.run([render, "--list-programs"], check=True, capture_output=True,
+                                                         text=True).stdout.splitlines()]
+bad = 0
+header, init, aligned = listing()
+if not aligned or len(init) != 32 or header.split()[:4] != ["id", "name", "range", "default"]:
+    print("FAIL --list-params columns", header); bad += 1
+if [r[3] for r in init] != [r[4] for r in init]:
+    print("FAIL without a program the current values are the defaults"); bad += 1
+for program in range(17):
+    header, rows, aligned = listing("--program", str(program))
+    sets = [a for r in rows for a in ("--set", f"{r[0]}={r[4]}")]
+    again = listing("--program", "0", *sets)[1]
+    if [r[4] for r in again] != [r[4] for r in rows]:
+        print(f"FAIL program {program}: --set did not take back what --list-params shows:",
+              [(a[0], a[4], b[4]) for a, b in zip(rows, again) if a[4] != b[4]]); bad += 1
+    if not header.endswith(names[program]) or (program > 0 and [r[4] for r in rows] == [r[4] for r in init]):
+        print(f"FAIL --list-params --program {program} shows the program's values under its name:", header); bad += 1
+print("ok   --list-params round trip through --set" if not bad else "")
+sys.exit(1 if bad else 0)
+EOF
+
+output=$("$render" --help) || fail "--help exits 0"
+grep -q -- "--overwrite" <<<"$output" || fail "--help lists --overwrite"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failed"
     exit 1
 fi
+echo "all passed"

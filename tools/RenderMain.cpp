@@ -1,12 +1,20 @@
 // zt4-render: runs audio through the plug-in's processor exactly as a host would.
 
 #include "DemoSignal.h"
+#include "InputFile.h"
 #include "PluginProcessor.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
+#include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -16,117 +24,193 @@ struct Failure
     int exitCode = 1;
 };
 
-struct Levels
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt (int)
 {
-    double rmsDb = -200.0, peakDb = -200.0;
+    interrupted = 1;
+}
+
+/** RMS and peak over everything it has been shown, block by block. */
+struct Meter
+{
+    double sum = 0.0, count = 0.0;
+    float peak = 0.0f;
+
+    void add (const juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            peak = std::max (peak, buffer.getMagnitude (ch, 0, numSamples));
+            for (int i = 0; i < numSamples; ++i)
+                sum += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+        }
+        count += (double) buffer.getNumChannels() * numSamples;
+    }
+
+    static juce::String dbText (double gain)
+    {
+        return gain > 0.0 ? juce::String (20.0 * std::log10 (gain), 1) : juce::String ("-inf");
+    }
+
+    juce::String text() const
+    {
+        return "rms " + dbText (std::sqrt (sum / std::max (1.0, count))) + " peak " + dbText (peak) + " dBFS";
+    }
 };
 
-Levels measure (const juce::AudioBuffer<float>& buffer)
+juce::String quoted (const juce::File& file)
 {
-    double sum = 0.0;
-    float peak = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    return "\"" + file.getFullPathName() + "\"";
+}
+
+juce::String secondsText (double seconds)
+{
+    return juce::String (seconds, 3) + " s";
+}
+
+/** The same file on disk, however it is named: through symbolic links, hard links or another spelling. */
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat sa, sb;
+    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+/** Anything at all under that name, even a symbolic link to nowhere. */
+bool nameIsTaken (const juce::File& file)
+{
+    struct stat s;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &s) == 0;
+}
+
+/** Refuses before any work an output that is the input, a folder, or an existing file without --overwrite. */
+void checkOutput (const juce::File& output, const juce::File* input, bool overwrite)
+{
+    if (output.isDirectory())
+        throw Failure { "cannot write " + quoted (output) + ": it is a folder" };
+    if (! output.getParentDirectory().isDirectory())
+        throw Failure { "cannot write " + quoted (output) + ": its folder does not exist" };
+    if (input != nullptr && isSameFile (*input, output))
+        throw Failure { "the output " + quoted (output) + " is the input file; give another OUTPUT" };
+    if (nameIsTaken (output) && ! overwrite)
+        throw Failure { quoted (output) + " exists; add --overwrite to replace it" };
+}
+
+/** Puts the finished file in place in one step: over an existing file only with --overwrite, so a file that
+    appeared under that name during the render is not replaced either. */
+void moveIntoPlace (const juce::File& temporary, const juce::File& target, bool overwrite)
+{
+    const auto* from = temporary.getFullPathName().toRawUTF8();
+    const auto* to = target.getFullPathName().toRawUTF8();
+    auto fail = [&target] (int error) { return Failure { "cannot write " + quoted (target) + ": " + juce::String (std::strerror (error)) }; };
+
+    if (overwrite)
     {
-        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            sum += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+        if (::rename (from, to) != 0)
+            throw fail (errno);
+        return;
     }
-    const double count = std::max (1, buffer.getNumChannels() * buffer.getNumSamples());
-    auto toDb = [] (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -200.0; };
-    return { toDb (std::sqrt (sum / count)), toDb (peak) };
-}
-
-juce::String dbText (double dB)
-{
-    return dB <= -200.0 ? juce::String ("-inf") : juce::String (dB, 1);
-}
-
-juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
-{
-    if (! file.existsAsFile())
-        throw Failure { "cannot read input \"" + file.getFullPathName() + "\": no such file" };
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        throw Failure { "cannot read input \"" + file.getFullPathName() + "\": not a WAV, AIFF or FLAC file" };
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw Failure { "input has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported" };
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        throw Failure { "input is too long" };
-
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
-        throw Failure { "cannot read input \"" + file.getFullPathName() + "\": read error" };
-    sampleRate = reader->sampleRate;
-    return buffer;
-}
-
-void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits)
-{
-    if (! file.getParentDirectory().isDirectory())
-        throw Failure { "cannot write \"" + file.getFullPathName() + "\": its folder does not exist" };
-
-    // Written next to the target and moved into place only when complete, so a failed run leaves no partial file.
-    juce::TemporaryFile temporary (file);
+    if (::link (from, to) == 0)
     {
-        std::unique_ptr<juce::OutputStream> stream (temporary.getFile().createOutputStream());
-        if (stream == nullptr)
-            throw Failure { "cannot write \"" + file.getFullPathName() + "\"" };
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
-        if (writer == nullptr)
-            throw Failure { "cannot write \"" + file.getFullPathName() + "\" as WAV" };
-        stream.release(); // the writer owns it now
-
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
-            throw Failure { "cannot write \"" + file.getFullPathName() + "\": write error" };
+        ::unlink (from);
+        return;
     }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw Failure { "cannot write \"" + file.getFullPathName() + "\"" };
+    if (errno == EEXIST)
+        throw Failure { quoted (target) + " appeared during the render; add --overwrite to replace it" };
+    // File systems without hard links (FAT, some network shares) cannot refuse an existing name atomically.
+    if (nameIsTaken (target))
+        throw Failure { quoted (target) + " appeared during the render; add --overwrite to replace it" };
+    if (::rename (from, to) != 0)
+        throw fail (errno);
+}
+
+std::unique_ptr<juce::AudioFormat> makeFormat (zt::render::OutputFormat format)
+{
+    switch (format)
+    {
+        case zt::render::OutputFormat::flac: return std::make_unique<juce::FlacAudioFormat>();
+        case zt::render::OutputFormat::aiff: return std::make_unique<juce::AiffAudioFormat>();
+        case zt::render::OutputFormat::wav: break;
+    }
+    return std::make_unique<juce::WavAudioFormat>();
+}
+
+/** Where the audio comes from: the built-in demo, made whole in memory, or a file, read block by block so
+    that a long recording needs no more memory than a short one. */
+struct Source
+{
+    juce::AudioBuffer<float> demo;
+    zt::render::InputFile file;
+    double sampleRate = 0.0;
+    juce::int64 frames = 0;
+
+    int getNumChannels() const { return file.reader != nullptr ? (int) file.reader->numChannels : demo.getNumChannels(); }
+
+    void read (juce::AudioBuffer<float>& dest, juce::int64 start, int numSamples)
+    {
+        if (file.reader == nullptr)
+        {
+            for (int ch = 0; ch < dest.getNumChannels(); ++ch)
+                dest.copyFrom (ch, 0, demo, ch, (int) start, numSamples);
+            return;
+        }
+        if (! file.reader->read (&dest, 0, numSamples, start, true, true))
+            throw Failure { "cannot read the input: read error at " + secondsText ((double) start / sampleRate) };
+        // NaN or infinity in a float file means it is damaged; the processor would quietly play such samples as
+        // silence, so the user hears of it instead.
+        if (file.reader->usesFloatingPointData)
+            for (int ch = 0; ch < dest.getNumChannels(); ++ch)
+                for (int i = 0; i < numSamples; ++i)
+                    if (! std::isfinite (dest.getSample (ch, i)))
+                        throw Failure { "the input holds a sample that is not a finite number at "
+                                        + secondsText ((double) (start + i) / sampleRate) };
+    }
+};
+
+void openSource (const zt::render::Options& options, const juce::File& inputFile, Source& source)
+{
+    if (options.demo)
+    {
+        source.sampleRate = options.demoRate;
+        source.demo = zt::demo::makeDemo (options.demoRate);
+        source.frames = source.demo.getNumSamples();
+        return;
+    }
+
+    const auto cannotRead = "cannot read input " + quoted (inputFile) + ": ";
+    if (auto error = zt::render::openInput (inputFile, source.file))
+        throw Failure { cannotRead + *error };
+    const auto& reader = *source.file.reader;
+    if (reader.numChannels < 1 || reader.numChannels > 2)
+        throw Failure { "input has " + juce::String (reader.numChannels) + " channels; only mono and stereo are supported" };
+    // The processor is built for these rates (--rate takes the same); a header can claim any rate, down to a few
+    // hertz where the DC blocker's pole, 1 - 2 pi 10 Hz / oversampled rate, leaves the unit circle.
+    if (! (reader.sampleRate >= zt::render::minSampleRate && reader.sampleRate <= zt::render::maxSampleRate))
+        throw Failure { "input is at " + juce::String (reader.sampleRate) + " Hz; zt4-render processes 8000 to 384000 Hz" };
+    if (source.file.frames == 0)
+        throw Failure { cannotRead + "it holds no audio"
+                        + (source.file.declaredFrames > 0 ? " (its header declares more than the file holds)" : "") };
+    if (source.file.frames < source.file.declaredFrames)
+        std::cerr << "zt4-render: input " << quoted (inputFile) << " ends before its header says; using the "
+                  << secondsText ((double) source.file.frames / reader.sampleRate) << " it holds" << std::endl;
+    source.sampleRate = reader.sampleRate;
+    source.frames = source.file.frames;
 }
 
 int run (const juce::StringArray& args)
 {
-    zt::render::Options options;
-    if (auto error = zt::render::parse (args, options))
-        throw Failure { *error + "\n" + zt::render::usage(), 2 };
-
-    ZT4Processor processor;
-    if (options.help)
+    if (args.contains ("--help") || args.contains ("-h"))
     {
         std::cout << zt::render::usage();
         return 0;
     }
-    if (options.listPrograms)
-        std::cout << zt::render::listPrograms (processor);
-    if (options.listParams)
-        std::cout << zt::render::listParams (processor);
-    if (options.listPrograms || options.listParams)
-        return 0;
 
-    const juce::File outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
-    double sampleRate = options.demoRate;
-    juce::AudioBuffer<float> input = options.input.isEmpty()
-                                         ? zt::demo::makeDemo (sampleRate)
-                                         : readInput (juce::File::getCurrentWorkingDirectory().getChildFile (options.input), sampleRate);
+    zt::render::Options options;
+    if (auto error = zt::render::parse (args, options))
+        throw Failure { *error + " (see --help)", 2 };
 
-    if (options.seconds > 0.0)
-        input.setSize (input.getNumChannels(), std::min (input.getNumSamples(), (int) std::ceil (options.seconds * sampleRate)),
-                       true);
-    if (options.mono && input.getNumChannels() > 1)
-    {
-        juce::AudioBuffer<float> mono (1, input.getNumSamples());
-        mono.clear();
-        const float share = 1.0f / (float) input.getNumChannels();
-        for (int ch = 0; ch < input.getNumChannels(); ++ch)
-            mono.addFrom (0, 0, input, ch, 0, input.getNumSamples(), share);
-        input = std::move (mono);
-    }
-
+    ZT4Processor processor;
     if (options.program.isNotEmpty())
     {
         const int index = zt::render::findProgram (processor, options.program);
@@ -138,23 +222,33 @@ int run (const juce::StringArray& args)
         if (auto error = zt::render::applySetting (processor, paramId, value))
             throw Failure { *error };
 
-    // Changes during the render are checked now, so a bad one fails before any audio is written.
-    struct ScheduledChange
+    if (options.listPrograms)
+        std::cout << zt::render::listPrograms (processor);
+    if (options.listParams)
     {
-        double sample;
-        juce::RangedAudioParameter* parameter;
-        float normalised;
-    };
-    std::vector<ScheduledChange> schedule;
-    for (const auto& change : options.changes)
-    {
-        float normalised = 0.0f;
-        if (auto error = zt::render::parseSetting (processor, change.paramId, change.value, normalised))
-            throw Failure { *error };
-        schedule.push_back ({ change.seconds * sampleRate, processor.apvts.getParameter (change.paramId), normalised });
+        juce::String title = options.program.isEmpty() ? juce::String ("current")
+                                                       : processor.getProgramName (processor.getCurrentProgram());
+        if (! options.settings.empty())
+            title << " +settings";
+        std::cout << zt::render::listParams (processor, title);
     }
+    if (options.listPrograms || options.listParams)
+        return 0;
 
-    const int channels = input.getNumChannels();
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const juce::File outputFile = cwd.getChildFile (options.output);
+    const juce::File inputFile = options.demo ? juce::File() : cwd.getChildFile (options.input);
+    checkOutput (outputFile, options.demo ? nullptr : &inputFile, options.overwrite);
+
+    Source source;
+    openSource (options, inputFile, source);
+    const double sampleRate = source.sampleRate;
+    juce::int64 frames = source.frames;
+    if (options.seconds > 0.0)
+        frames = std::min (frames, (juce::int64) std::ceil (options.seconds * sampleRate));
+    const int sourceChannels = source.getNumChannels();
+    const int channels = options.mono ? 1 : sourceChannels;
+
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
@@ -168,15 +262,66 @@ int run (const juce::StringArray& args)
 
     // With compensation the input is followed by silence for the latency, and the output's head is dropped.
     const int extra = options.compensateLatency ? latency : 0;
-    juce::AudioBuffer<float> buffer (channels, input.getNumSamples() + extra);
-    buffer.clear();
-    for (int ch = 0; ch < channels; ++ch)
-        buffer.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+    const juce::int64 total = frames + extra;
+    const double length = (double) frames / sampleRate;
 
+    // Changes during the render are checked now, so a bad one fails before any audio is written.
+    struct ScheduledChange
+    {
+        double sample;
+        juce::RangedAudioParameter* parameter;
+        float normalised;
+    };
+    std::vector<ScheduledChange> schedule;
+    for (const auto& change : options.changes)
+    {
+        const auto text = "--at " + juce::String (change.seconds) + ":" + change.paramId + "=" + change.value;
+        float normalised = 0.0f;
+        if (auto error = zt::render::parseSetting (processor, change.paramId, change.value, normalised))
+            throw Failure { *error };
+        const double sample = change.seconds * sampleRate;
+        if (sample >= (double) frames)
+            throw Failure { text + " is past the end of the audio (" + secondsText (length) + ")" };
+        const double firstBoundary = std::ceil (sample / options.blockSize) * options.blockSize;
+        if (firstBoundary >= (double) total)
+            throw Failure { text + " comes after the last block boundary ("
+                            + secondsText ((double) ((total - 1) / options.blockSize * options.blockSize) / sampleRate)
+                            + "; the audio is " + secondsText (length) + ")" };
+        schedule.push_back ({ sample, processor.apvts.getParameter (change.paramId), normalised });
+    }
+
+    // An interrupted render unwinds like a failed one, which takes the temporary file away with it.
+    std::signal (SIGINT, onInterrupt);
+    std::signal (SIGTERM, onInterrupt);
+
+    // Written next to the target and moved into place only when complete, so a failed run leaves no file.
+    juce::TemporaryFile temporary (outputFile);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        std::unique_ptr<juce::OutputStream> stream (temporary.getFile().createOutputStream());
+        if (stream == nullptr)
+            throw Failure { "cannot write " + quoted (outputFile) + ": cannot create a file in its folder" };
+        auto format = makeFormat (options.format);
+        // FLAC's own default compression level.
+        const int quality = options.format == zt::render::OutputFormat::flac ? 5 : 0;
+        writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) channels, options.bitDepth, {}, quality));
+        if (writer == nullptr)
+            throw Failure { "cannot write " + quoted (outputFile) + " as " + juce::String (options.bitDepth) + "-bit "
+                            + zt::render::formatName (options.format) + " at " + juce::String (sampleRate) + " Hz" };
+        stream.release(); // the writer owns it now
+    }
+
+    Meter in, out;
     bool clipped = false;
     juce::MidiBuffer midi;
-    for (int start = 0; start < buffer.getNumSamples(); start += options.blockSize)
+    juce::AudioBuffer<float> work (channels, options.blockSize);
+    const bool mixDown = channels < sourceChannels;
+    juce::AudioBuffer<float> mixdown (mixDown ? sourceChannels : 0, mixDown ? options.blockSize : 0);
+    for (juce::int64 start = 0; start < total; start += options.blockSize)
     {
+        if (interrupted)
+            throw Failure { "interrupted; no output written", 130 };
+
         for (auto& change : schedule)
             if (change.parameter != nullptr && (double) start >= change.sample)
             {
@@ -184,27 +329,48 @@ int run (const juce::StringArray& args)
                 change.parameter = nullptr; // applied
             }
 
-        const int n = std::min (options.blockSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, start, n);
+        const int n = (int) std::min<juce::int64> (options.blockSize, total - start);
+        const int fromInput = (int) juce::jlimit<juce::int64> (0, n, frames - start);
+        if (fromInput > 0)
+        {
+            if (mixDown)
+            {
+                source.read (mixdown, start, fromInput);
+                work.clear();
+                const float share = 1.0f / (float) sourceChannels;
+                for (int ch = 0; ch < sourceChannels; ++ch)
+                    work.addFrom (0, 0, mixdown, ch, 0, fromInput, share);
+            }
+            else
+                source.read (work, start, fromInput);
+            in.add (work, fromInput);
+        }
+        for (int ch = 0; ch < channels; ++ch)
+            work.clear (ch, fromInput, n - fromInput);
+
+        juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, 0, n);
         processor.processBlock (block, midi);
         clipped = processor.clip.exchange (false) || clipped;
+
+        // The first `extra` samples out are the latency that compensation drops.
+        const int skip = (int) juce::jlimit<juce::int64> (0, n, extra - start);
+        if (skip < n)
+        {
+            juce::AudioBuffer<float> kept (work.getArrayOfWritePointers(), channels, skip, n - skip);
+            out.add (kept, n - skip);
+            if (! writer->writeFromAudioSampleBuffer (kept, 0, n - skip))
+                throw Failure { "cannot write " + quoted (outputFile) + ": write error (disk full?)" };
+        }
     }
     processor.releaseResources();
 
-    juce::AudioBuffer<float> output (channels, input.getNumSamples());
-    for (int ch = 0; ch < channels; ++ch)
-        output.copyFrom (ch, 0, buffer, ch, extra, input.getNumSamples());
+    writer.reset(); // finishes the header
+    moveIntoPlace (temporary.getFile(), outputFile, options.overwrite);
 
-    writeOutput (outputFile, output, sampleRate, options.bitDepth);
-
-    const auto in = measure (input);
-    const auto out = measure (output);
     const auto programName = processor.getProgramName (processor.getCurrentProgram());
     std::cout << "program \"" << programName << "\"" << (options.settings.empty() ? "" : " +settings")
               << " | latency " << latency << (options.compensateLatency ? " (compensated)" : "")
-              << " | in rms " << dbText (in.rmsDb) << " peak " << dbText (in.peakDb) << " dBFS"
-              << " | out rms " << dbText (out.rmsDb) << " peak " << dbText (out.peakDb) << " dBFS"
-              << " | clip " << (clipped ? "yes" : "no") << "\n";
+              << " | in " << in.text() << " | out " << out.text() << " | clip " << (clipped ? "yes" : "no") << "\n";
     return 0;
 }
 } // namespace
@@ -216,6 +382,7 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    // Every failure is one line and a non-zero exit; the temporary output is gone by the time it is printed.
     try
     {
         return run (args);
@@ -225,4 +392,17 @@ int main (int argc, char** argv)
         std::cerr << "zt4-render: " << failure.message << std::endl;
         return failure.exitCode;
     }
+    catch (const std::bad_alloc&)
+    {
+        std::cerr << "zt4-render: out of memory" << std::endl;
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "zt4-render: " << e.what() << std::endl;
+    }
+    catch (...)
+    {
+        std::cerr << "zt4-render: unexpected error" << std::endl;
+    }
+    return 1;
 }

@@ -30,39 +30,95 @@ std::optional<juce::String> takeValue (const juce::StringArray& args, int& i, ju
     value = args[++i];
     return std::nullopt;
 }
+
+/** A number, optionally followed by the parameter's unit (and kHz for Hz), as the value texts show them. */
+bool parseQuantity (const juce::String& text, const juce::String& unit, double& value)
+{
+    auto number = text.trim();
+    double scale = 1.0;
+    if (unit == "Hz" && number.endsWithIgnoreCase ("kHz"))
+    {
+        number = number.dropLastCharacters (3);
+        scale = 1000.0;
+    }
+    else if (unit.isNotEmpty() && number.endsWithIgnoreCase (unit))
+        number = number.dropLastCharacters (unit.length());
+
+    if (! parseNumber (number, value))
+        return false;
+    value *= scale;
+    return true;
+}
+
+/** 20 rather than 20.0: how the ranges read back into --set. */
+juce::String numberText (float value)
+{
+    return value == std::floor (value) ? juce::String ((juce::int64) value) : juce::String (value);
+}
+
+bool isNumeric (const juce::String& valueText)
+{
+    double ignored = 0.0;
+    return parseQuantity (valueText, valueText.fromLastOccurrenceOf (" ", false, false), ignored);
+}
 } // namespace
+
+juce::String formatName (OutputFormat format)
+{
+    switch (format)
+    {
+        case OutputFormat::flac: return "FLAC";
+        case OutputFormat::aiff: return "AIFF";
+        case OutputFormat::wav: break;
+    }
+    return "WAV";
+}
 
 juce::String usage()
 {
-    return "usage: zt4-render [options] [INPUT] OUTPUT\n"
-           "  Renders INPUT (WAV, AIFF or FLAC), or the built-in demo when only OUTPUT is given,\n"
-           "  through ZT-4 Multiband Fuzz and writes OUTPUT as a WAV file.\n"
+    return "usage: zt4-render [options] INPUT OUTPUT\n"
+           "       zt4-render [options] --demo OUTPUT\n"
+           "  Renders INPUT (WAV, AIFF or FLAC), or the built-in demo, through ZT-4 Multiband Fuzz into OUTPUT,\n"
+           "  whose extension picks its format: .wav, .flac, .aif or .aiff. An existing OUTPUT is replaced only\n"
+           "  with --overwrite, and never when it is INPUT.\n"
            "options:\n"
+           "  --demo                  render the built-in demo (8 s of drums, chords and a lead); give only OUTPUT\n"
+           "  --overwrite             replace OUTPUT if it exists\n"
            "  --program N|NAME        factory program by number (0-16) or name\n"
-           "  --set ID=VALUE          set a parameter in its own unit or by choice name, after the program\n"
+           "  --set ID=VALUE          set a parameter after the program, as --list-params shows it: a number in\n"
+           "                          its unit (300, 4.05kHz, -6dB, 50%), a shape name, on or off, Off for the cuts\n"
            "                          (repeatable; e.g. --set xover1=300 --set shape2=Fuzz --set solo1=on)\n"
            "  --at SECONDS:ID=VALUE   set a parameter part-way through, at the first block boundary at or after\n"
-           "                          SECONDS into the input (repeatable; e.g. --at 1.5:solo2=on)\n"
-           "  --block N               host block size in samples (default 512)\n"
-           "  --rate HZ               sample rate of the built-in demo (default 48000)\n"
-           "  --seconds S             use only the first S seconds of the input or demo\n"
+           "                          SECONDS into the audio, which must be before its end\n"
+           "                          (repeatable; e.g. --at 1.5:solo2=on)\n"
+           "  --block N               host block size in samples, 1 to 65536 (default 512)\n"
+           "  --rate HZ               sample rate of the built-in demo, 8000 to 384000 (default 48000)\n"
+           "  --seconds S             use only the first S seconds of the input or demo (up to 86400)\n"
            "  --mono                  mix the input or demo down to one channel (the mean of its channels)\n"
-           "  --bits 16|24|32         output sample format (default 32-bit float)\n"
+           "  --bits 16|24|32         output samples: WAV 16, 24 or 32 (float, the default); FLAC and AIFF\n"
+           "                          16 or 24 (default 24)\n"
            "  --compensate-latency    drop the reported latency so the output lines up with the input\n"
            "  --list-programs         print the factory programs and exit\n"
-           "  --list-params           print every parameter with its range, default and value text, and exit\n"
-           "  --help                  print this text\n";
+           "  --list-params           print every parameter: id, name, range, default and current value (with\n"
+           "                          --program and --set, that program's), and exit\n"
+           "  --help                  print this text\n"
+           "  --                      end of options, for file names that start with -\n";
 }
 
 std::optional<juce::String> parse (const juce::StringArray& args, Options& options)
 {
     juce::StringArray positional;
+    bool optionsEnded = false;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
         juce::String value;
 
-        if (arg == "--help" || arg == "-h")
+        if (optionsEnded)
+            positional.add (arg);
+        else if (arg == "--")
+            optionsEnded = true;
+        else if (arg == "--help" || arg == "-h")
             options.help = true;
         else if (arg == "--list-programs")
             options.listPrograms = true;
@@ -70,6 +126,10 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
             options.listParams = true;
         else if (arg == "--compensate-latency")
             options.compensateLatency = true;
+        else if (arg == "--demo")
+            options.demo = true;
+        else if (arg == "--overwrite")
+            options.overwrite = true;
         else if (arg == "--program")
         {
             if (auto error = takeValue (args, i, value))
@@ -95,8 +155,9 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
             const auto time = value.upToFirstOccurrenceOf (":", false, false);
             const auto setting = value.fromFirstOccurrenceOf (":", false, false);
             if (! value.contains (":") || ! parseNumber (time, change.seconds) || change.seconds < 0.0
-                || ! setting.contains ("=") || setting.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
-                return "--at expects SECONDS:ID=VALUE with SECONDS at least 0, got \"" + value + "\"";
+                || change.seconds > maxSeconds || ! setting.contains ("=")
+                || setting.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
+                return "--at expects SECONDS:ID=VALUE with SECONDS from 0, got \"" + value + "\"";
             change.paramId = setting.upToFirstOccurrenceOf ("=", false, false).trim();
             change.value = setting.fromFirstOccurrenceOf ("=", false, false).trim();
             options.changes.push_back (change);
@@ -105,14 +166,15 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
         {
             if (auto error = takeValue (args, i, value))
                 return error;
-            if (! parseNumber (value, options.seconds) || options.seconds <= 0.0)
-                return "--seconds must be a number of seconds above 0, got \"" + value + "\"";
+            if (! parseNumber (value, options.seconds) || options.seconds <= 0.0 || options.seconds > maxSeconds)
+                return "--seconds must be a number of seconds above 0 and at most " + juce::String ((int) maxSeconds)
+                       + " (a day), got \"" + value + "\"";
         }
         else if (arg == "--block")
         {
             if (auto error = takeValue (args, i, value))
                 return error;
-            if (! isWholeNumber (value) || value.getIntValue() < 1 || value.getIntValue() > 65536)
+            if (! isWholeNumber (value) || value.length() > 5 || value.getIntValue() < 1 || value.getIntValue() > 65536)
                 return "--block must be a whole number from 1 to 65536, got \"" + value + "\"";
             options.blockSize = value.getIntValue();
         }
@@ -121,7 +183,7 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
             if (auto error = takeValue (args, i, value))
                 return error;
             double rate = 0.0;
-            if (! parseNumber (value, rate) || rate < 8000.0 || rate > 384000.0)
+            if (! parseNumber (value, rate) || rate < minSampleRate || rate > maxSampleRate)
                 return "--rate must be a sample rate from 8000 to 384000 Hz, got \"" + value + "\"";
             options.demoRate = rate;
             options.rateGiven = true;
@@ -140,23 +202,65 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
             positional.add (arg);
     }
 
-    if (options.help || options.listPrograms || options.listParams)
+    if (options.help)
         return std::nullopt;
+    if (options.listPrograms || options.listParams)
+    {
+        if (! positional.isEmpty())
+            return juce::String (options.listPrograms ? "--list-programs" : "--list-params")
+                   + " prints and exits; it takes no file names, got " + positional.joinIntoString (" ");
+        return std::nullopt;
+    }
 
-    if (positional.size() == 1)
+    // One file name is never taken for the output alone: it is as likely a recording the user meant to process.
+    if (options.demo)
+    {
+        if (positional.isEmpty())
+            return juce::String ("no output file given: type zt4-render --demo OUTPUT");
+        if (positional.size() > 1)
+            return "--demo renders the built-in demo into one OUTPUT, got " + positional.joinIntoString (" ")
+                   + "; to process a file, drop --demo: zt4-render INPUT OUTPUT";
         options.output = positional[0];
+    }
     else if (positional.size() == 2)
     {
         options.input = positional[0];
         options.output = positional[1];
     }
     else if (positional.isEmpty())
-        return juce::String ("no output file given");
+        return juce::String ("no files given: type zt4-render INPUT OUTPUT to process a file, or zt4-render --demo OUTPUT "
+                             "to render the built-in demo");
+    else if (positional.size() == 1)
+        return "one file name given (" + positional[0] + "): type zt4-render INPUT OUTPUT to process a file, or "
+               "zt4-render --demo OUTPUT to render the built-in demo";
     else
         return "too many file names: " + positional.joinIntoString (" ");
 
-    if (options.rateGiven && options.input.isNotEmpty())
-        return juce::String ("--rate applies to the built-in demo only; an input file plays at its own rate");
+    if (options.rateGiven && ! options.demo)
+        return juce::String ("--rate sets the rate of the built-in demo (--demo); an input file plays at its own rate");
+
+    const auto extension = options.output.endsWithChar ('/')
+                               ? juce::String()
+                               : juce::File::getCurrentWorkingDirectory().getChildFile (options.output).getFileExtension().toLowerCase();
+    if (extension == ".wav")
+        options.format = OutputFormat::wav;
+    else if (extension == ".flac")
+        options.format = OutputFormat::flac;
+    else if (extension == ".aif" || extension == ".aiff")
+        options.format = OutputFormat::aiff;
+    else
+        return "cannot tell the output format from \"" + options.output + "\": end it with .wav, .flac, .aif or .aiff";
+
+    if (options.format == OutputFormat::wav)
+    {
+        if (options.bitDepth == 0)
+            options.bitDepth = 32;
+    }
+    else if (options.bitDepth == 0)
+        options.bitDepth = 24;
+    else if (options.bitDepth == 32)
+        return "--bits 32 is not available for " + formatName (options.format) + ", which holds 16 or 24 bits (32-bit float "
+               "needs .wav)";
 
     return std::nullopt;
 }
@@ -183,19 +287,20 @@ std::optional<juce::String> parseSetting (ZT4Processor& processor, const juce::S
         return "unknown parameter \"" + paramId + "\" (see --list-params)";
 
     const auto range = parameter->getNormalisableRange();
+    const auto text = value.trim();
     double number = 0.0;
 
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
     {
-        const int index = choice->choices.indexOf (value, true);
+        const int index = choice->choices.indexOf (text, true);
         if (index >= 0)
             number = index;
-        else if (! parseNumber (value, number) || number != std::floor (number))
+        else if (! parseNumber (text, number) || number != std::floor (number))
             return "\"" + value + "\" is not a choice of " + paramId + " (" + choice->choices.joinIntoString (", ") + ")";
     }
     else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
     {
-        const auto lower = value.toLowerCase();
+        const auto lower = text.toLowerCase();
         if (lower == "on" || lower == "true" || lower == "1")
             number = 1.0;
         else if (lower == "off" || lower == "false" || lower == "0")
@@ -203,12 +308,26 @@ std::optional<juce::String> parseSetting (ZT4Processor& processor, const juce::S
         else
             return paramId + " is a switch: use on or off, not \"" + value + "\"";
     }
-    else if (! parseNumber (value, number))
-        return "\"" + value + "\" is not a number for " + paramId;
+    else
+    {
+        // A word the value text shows at an end of the range ("Off" for the cuts) stands for that end.
+        for (const float end : { 0.0f, 1.0f })
+        {
+            const auto endText = parameter->getText (end, 64);
+            if (! isNumeric (endText) && text.equalsIgnoreCase (endText))
+            {
+                normalised = end;
+                return std::nullopt;
+            }
+        }
+        if (! parseQuantity (text, parameter->getLabel(), number))
+            return "\"" + value + "\" is not a number for " + paramId
+                   + (parameter->getLabel().isNotEmpty() ? " (in " + parameter->getLabel() + ")" : juce::String());
+    }
 
     if (number < range.start || number > range.end)
-        return "value " + value + " for " + paramId + " is out of range " + juce::String (range.start) + " ... "
-               + juce::String (range.end);
+        return "value " + value + " for " + paramId + " is out of range " + numberText (range.start) + " ... "
+               + numberText (range.end) + (parameter->getLabel().isNotEmpty() ? " " + parameter->getLabel() : juce::String());
 
     normalised = parameter->convertTo0to1 ((float) number);
     return std::nullopt;
@@ -231,13 +350,14 @@ juce::String listPrograms (ZT4Processor& processor)
     return text;
 }
 
-juce::String listParams (ZT4Processor& processor)
+juce::String listParams (ZT4Processor& processor, const juce::String& currentTitle)
 {
-    juce::String text;
-    text << "id        name            range                 default      value text\n";
+    std::vector<juce::StringArray> rows { { "id", "name", "range", "default", currentTitle } };
     for (auto* p : processor.getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (parameter == nullptr)
+            continue;
         const auto range = parameter->getNormalisableRange();
         juce::String rangeText;
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
@@ -245,12 +365,30 @@ juce::String listParams (ZT4Processor& processor)
         else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
             rangeText = "off|on";
         else
-            rangeText = juce::String (range.start) + " ... " + juce::String (range.end) + " " + parameter->getLabel();
+        {
+            rangeText = numberText (range.start) + " ... " + numberText (range.end) + " " + parameter->getLabel();
+            // The words --set takes for the ends, such as a cut's "Off".
+            if (const auto low = parameter->getText (0.0f, 64); ! isNumeric (low))
+                rangeText = low + "|" + rangeText;
+            if (const auto high = parameter->getText (1.0f, 64); ! isNumeric (high))
+                rangeText = rangeText + "|" + high;
+        }
+        rows.push_back ({ parameter->getParameterID(), parameter->getName (64), rangeText,
+                          parameter->getText (parameter->getDefaultValue(), 64), parameter->getCurrentValueAsText() });
+    }
 
-        const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        text << parameter->getParameterID().paddedRight (' ', 10) << parameter->getName (64).paddedRight (' ', 16)
-             << rangeText.paddedRight (' ', 22) << juce::String (defaultValue).paddedRight (' ', 13)
-             << parameter->getText (parameter->getDefaultValue(), 64) << "\n";
+    std::vector<int> widths ((size_t) rows.front().size(), 0);
+    for (const auto& row : rows)
+        for (int column = 0; column < row.size(); ++column)
+            widths[(size_t) column] = std::max (widths[(size_t) column], row[column].length());
+
+    juce::String text;
+    for (const auto& row : rows)
+    {
+        juce::String line;
+        for (int column = 0; column < row.size(); ++column)
+            line << (column + 1 < row.size() ? row[column].paddedRight (' ', widths[(size_t) column] + 2) : row[column]);
+        text << line.trimEnd() << "\n";
     }
     return text;
 }

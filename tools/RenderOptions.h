@@ -16,6 +16,21 @@ struct Change
     juce::String paramId, value;
 };
 
+// The sample rates the processor is built for: --rate accepts them, and an input file must be at one.
+constexpr double minSampleRate = 8000.0;
+constexpr double maxSampleRate = 384000.0;
+
+// Longest --seconds: a day, far beyond any render, and small enough that seconds times any rate fits
+// a 64-bit sample count.
+constexpr double maxSeconds = 86400.0;
+
+enum class OutputFormat
+{
+    wav,
+    flac,
+    aiff
+};
+
 struct Options
 {
     juce::String program;                            // index or name; empty keeps the defaults
@@ -24,18 +39,21 @@ struct Options
     int blockSize = 512;
     double demoRate = 48000.0;
     bool rateGiven = false;
-    int bitDepth = 32;
+    int bitDepth = 0;                                // 0 until parse() picks the output format's default
     bool compensateLatency = false;
     double seconds = -1.0; // --seconds: how much of the input to use; negative: all of it
     bool mono = false;
+    bool demo = false;       // --demo: render the built-in demo; there is no input file
+    bool overwrite = false;  // --overwrite: an existing output file may be replaced
     bool listPrograms = false;
     bool listParams = false;
     bool help = false;
-    juce::String input;  // empty: the built-in demo
+    juce::String input;  // empty with --demo
     juce::String output;
+    OutputFormat format = OutputFormat::wav; // from the output's extension
 };
 
-/** Reads the command line. Returns an error message, or nothing when the options are usable. */
+/** Reads the command line. Returns a one-line error message, or nothing when the options are usable. */
 std::optional<juce::String> parse (const juce::StringArray& args, Options& options);
 
 juce::String usage();
@@ -52,5 +70,10 @@ std::optional<juce::String> parseSetting (ZT4Processor& processor, const juce::S
 std::optional<juce::String> applySetting (ZT4Processor& processor, const juce::String& paramId, const juce::String& value);
 
 juce::String listPrograms (ZT4Processor& processor);
-juce::String listParams (ZT4Processor& processor);
+/** Every parameter in aligned columns: id, name, range, default and current value, all as --set accepts them.
+    currentTitle heads the last column (the program whose values it shows). */
+juce::String listParams (ZT4Processor& processor, const juce::String& currentTitle);
+
+/** The name of a format, as the messages say it. */
+juce::String formatName (OutputFormat format);
 } // namespace zt::render
