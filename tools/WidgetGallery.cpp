@@ -193,6 +193,13 @@ bool writeIndicators (juce::AudioProcessorValueTreeState& state, const juce::Fil
         nixie.setValue (value);
         sheet.add (nixie, juce::String (value));
     }
+    {
+        zt::Nixie nixie;
+        nixie.setBounds (0, 0, 64, 58);
+        nixie.setValue (5);
+        nixie.setPointLit (true);
+        sheet.add (nixie, "5 edited");
+    }
 
     return sheet.write (folder.getChildFile ("widgets-indicators.png"));
 }
