@@ -76,7 +76,7 @@ void Nixie::paint (juce::Graphics& g)
 
         // Every tube has its decimal point's cathode low on the right, so both tubes stay alike unlit.
         const auto pointRadius = juce::jmax (0.5f, 0.065f * tw);
-        const juce::Point<float> point (tx + tw - 0.2f * tw, ty + th - 0.13f * th);
+        const juce::Point<float> point (tx + tw - 0.16f * tw, ty + th - 0.11f * th);
         const auto pointArea = [point] (float r) { return juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (point); };
         g.setColour (juce::Colour (0xff7a6a58).withAlpha (0.16f));
         g.drawEllipse (pointArea (pointRadius), 0.7f);
