@@ -27,6 +27,7 @@ juce_add_plugin(ZT4
 target_sources(ZT4 PRIVATE
     source/plugin/PluginProcessor.cpp
     source/parameters/Params.cpp
+    source/parameters/ValueParser.cpp
     source/parameters/FactoryPrograms.cpp
     source/state/StateRestore.cpp
     source/dsp/Oversampler.cpp
@@ -44,6 +45,8 @@ target_sources(ZT4 PRIVATE
     source/artwork/Fonts.cpp
     source/widgets/AnalogLookAndFeel.cpp
     source/widgets/Knob.cpp
+    source/widgets/ParameterMenu.cpp
+    source/widgets/ValueEntry.cpp
     source/widgets/ToggleSwitch.cpp
     source/widgets/Lamp.cpp
     source/widgets/Nixie.cpp

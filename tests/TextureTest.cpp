@@ -3,9 +3,11 @@
 #include "ImageCompare.h"
 
 #include "AnalogLookAndFeel.h"
+#include "FacePanel.h"
 #include "ImageScale.h"
 #include "Marks.h"
 #include "Noise.h"
+#include "PanelArtwork.h"
 #include "PanelSurface.h"
 #include "WornText.h"
 
@@ -626,6 +628,24 @@ TEST (WornText, TinyAreaStillRenders)
         }
         ASSERT_EQ (log.sizes.size(), 1u) << c.area.toString();
         EXPECT_EQ (log.sizes.front(), c.print) << c.area.toString();
+    }
+}
+
+// The panel's two large surfaces are rendered on threads of their own; a process that cannot start
+// one (or either) still opens its editor, with the surfaces rendered in line to the same pixels.
+TEST (PanelArtwork, RendersInLineWhenNoThreadCanStart)
+{
+    ZT4Processor processor;
+    zt::FacePanel panel (processor);
+    const auto reference = zt::renderPanelArtwork (panel);
+
+    for (int startable : { 0, 1 })
+    {
+        threadStartsLeft = startable;
+        juce::Image image;
+        EXPECT_NO_THROW (image = zt::renderPanelArtwork (panel)) << startable;
+        threadStartsLeft = -1;
+        EXPECT_TRUE (sameImage (reference, image)) << startable << " threads started";
     }
 }
 } // namespace

@@ -17,8 +17,25 @@ public:
         time += 2000;
         send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
     }
-    void dragTo (juce::Point<float> p) { send (p, juce::ModifierKeys::leftButtonModifier); }
+    void dragTo (juce::Point<float> p, juce::ModifierKeys extra = {}) { send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier)); }
     void release (juce::Point<float> p) { send (p, {}); }
+    void wheel (juce::Point<float> p, float deltaY)
+    {
+        time += 20;
+        handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, p, time, { 0.0f, deltaY, false, false, false });
+    }
+    /** Sent to the component with the keyboard focus, as a native window would (Tab moves the focus). */
+    bool key (const juce::KeyPress& k)
+    {
+        juce::ModifierKeys::currentModifiers = k.getModifiers();
+        const auto used = handleKeyPress (k);
+        juce::ModifierKeys::currentModifiers = {};
+        return used;
+    }
+
+    /** Whether the window takes the keyboard focus when a component asks for it; a window
+        without it (the default) leaves every component unfocused. */
+    bool focusable = false;
 
     /** What the window asked to have repainted since this was last cleared, as a native peer would collect it. */
     juce::RectangleList<int> dirty;
@@ -45,7 +62,7 @@ public:
     bool setAlwaysOnTop (bool) override { return false; }
     void toFront (bool) override {}
     void toBehind (juce::ComponentPeer*) override {}
-    bool isFocused() const override { return false; }
+    bool isFocused() const override { return focusable; }
     void grabFocus() override {}
     void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
     void repaint (const juce::Rectangle<int>& area) override { dirty.add (area); }
@@ -96,7 +113,7 @@ public:
 
     void moveTo (juce::Point<float> p) { peer()->moveTo (p); }
     void press (juce::Point<float> p, juce::ModifierKeys extra = {}) { peer()->press (p, extra); }
-    void dragTo (juce::Point<float> p) { peer()->dragTo (p); }
+    void dragTo (juce::Point<float> p, juce::ModifierKeys extra = {}) { peer()->dragTo (p, extra); }
     void release (juce::Point<float> p) { peer()->release (p); }
 
 protected:

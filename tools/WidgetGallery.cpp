@@ -121,7 +121,7 @@ bool writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
         knobs.back()->setBounds (0, 0, s.w, s.h);
     }
 
-    Sheet sheet (128 + 100 + 74 + 82 + 5 * cellMargin, 2 * (152 + legendHeight) + 3 * cellMargin);
+    Sheet sheet (128 + 100 + 74 + 82 + 5 * cellMargin, 3 * (152 + legendHeight) + 4 * cellMargin);
     const auto engraving = [] (const zt::Knob& knob)
     {
         // Stands in for the caption the panel background engraves under each knob.
@@ -149,7 +149,22 @@ bool writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
         sheet.newRow();
     }
 
+    // "Enter value…" with a value typed into the read-out's place.
     peer.moveTo ({ 390.0f, 390.0f });
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        auto& knob = *knobs[i];
+        for (auto& other : knobs)
+            other->setVisible (other.get() == &knob);
+
+        const char* typed[] { "7.5 dB", "-6", "4.05 kHz", "fuzz" };
+        knob.enterValue();
+        knob.valueEntry.setText (typed[i], false);
+        sheet.add (knob, juce::String (samples[i].style) + ", typing", engraving (knob));
+        knob.valueEntry.close();
+    }
+    sheet.newRow();
+
     return sheet.write (folder.getChildFile ("widgets-knobs.png"));
 }
 
@@ -192,6 +207,13 @@ bool writeIndicators (juce::AudioProcessorValueTreeState& state, const juce::Fil
         nixie.setBounds (0, 0, 64, 58);
         nixie.setValue (value);
         sheet.add (nixie, juce::String (value));
+    }
+    {
+        zt::Nixie nixie;
+        nixie.setBounds (0, 0, 64, 58);
+        nixie.setValue (5);
+        nixie.setPointLit (true);
+        sheet.add (nixie, "5 edited");
     }
 
     return sheet.write (folder.getChildFile ("widgets-indicators.png"));

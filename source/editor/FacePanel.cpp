@@ -71,8 +71,7 @@ FacePanel::FacePanel (ZT4Processor& p)
         if (index < 0 || index == processor.getCurrentProgram())
             return;
 
-        processor.setCurrentProgram (index);
-        processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+        selectProgram (index);
     };
     prevButton.onClick = [this] { stepProgram (-1); };
     nextButton.onClick = [this] { stepProgram (1); };
@@ -113,6 +112,8 @@ void FacePanel::addKnob (const juce::String& paramID, const juce::String& captio
                          juce::Rectangle<int> bounds)
 {
     auto& knob = *knobs.emplace_back (std::make_unique<Knob> (processor.apvts, paramID, caption, style));
+    // Tab follows the order the knobs are laid out in, section by section, not their heights on the panel.
+    knob.setExplicitFocusOrder ((int) knobs.size());
     addAndMakeVisible (knob);
     knob.setBounds (bounds);
 }
@@ -133,9 +134,26 @@ void FacePanel::addSwitchGroup (const juce::String& paramID, const juce::String&
 
 void FacePanel::stepProgram (int delta)
 {
+    // From the program the processor plays, which the host may have changed since the last animation step.
+    // The box may still show what it showed before, so the step goes to the processor directly.
     const int count = programBox.getNumItems();
-    const int selected = programBox.getSelectedItemIndex();
-    programBox.setSelectedItemIndex ((count + selected + delta) % count, juce::sendNotificationSync);
+    const int current = juce::jlimit (0, count - 1, processor.getCurrentProgram());
+    const int index = (count + current + delta) % count;
+    showProgram (index);
+    selectProgram (index);
+}
+
+void FacePanel::showProgram (int index)
+{
+    lastProgram = index;
+    programBox.setSelectedItemIndex (index, juce::dontSendNotification);
+    nixie.setValue (index);
+}
+
+void FacePanel::selectProgram (int index)
+{
+    processor.setCurrentProgram (index);
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 
 void FacePanel::paint (juce::Graphics& g)
@@ -166,11 +184,10 @@ void FacePanel::tick (float dt)
 
     const int program = processor.getCurrentProgram();
     if (program != lastProgram)
-    {
-        lastProgram = program;
-        programBox.setSelectedItemIndex (program, juce::dontSendNotification);
-        nixie.setValue (program);
-    }
+        showProgram (program);
+    nixie.setPointLit (processor.isProgramEdited());
+
+    powerLamp.setOn (! processor.isHostBypassed());
 
     bandDisplay.refresh();
 }

@@ -75,6 +75,9 @@ private:
     void addSwitchGroup (const juce::String& paramID, const juce::String& caption, juce::Colour lampColour,
                          std::vector<std::unique_ptr<Lamp>>& lamps, int x);
     void stepProgram (int delta);
+    void selectProgram (int index);
+    /** Shows a program in the box and the nixie without selecting it. */
+    void showProgram (int index);
 
     // The solo and mute values the lamps follow, looked up once rather than by name on every step.
     std::array<std::atomic<float>*, numBands> soloValues {};

@@ -11,6 +11,7 @@
 #include "WornText.h"
 
 #include <future>
+#include <system_error>
 
 namespace zt
 {
@@ -145,15 +146,30 @@ namespace
             g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
         }
     }
+
+    // A host short of threads (or a sandbox limiting them) refuses to start one: the surface is then
+    // rendered on this thread when it is needed, as the panel renderer does with its bands of rows.
+    template <typename Render>
+    std::future<juce::Image> startRendering (Render render)
+    {
+        try
+        {
+            return std::async (std::launch::async, render);
+        }
+        catch (const std::system_error&)
+        {
+            return std::async (std::launch::deferred, render);
+        }
+    }
 } // namespace
 
 juce::Image renderPanelArtwork (const FacePanel& panel)
 {
     // The two large painted surfaces are rendered while this thread makes the rack frame.
-    auto mainSurface = std::async (std::launch::async, [] {
+    auto mainSurface = startRendering ([] {
         return surfaceFor (mainPanel, 2.0f, { ui::paint, 0.5f, 0.12f, 30.0f, 0.55f, 5 });
     });
-    auto lowerSurface = std::async (std::launch::async, [] {
+    auto lowerSurface = startRendering ([] {
         return surfaceFor (lowerPlate, 2.0f, { ui::paintDark, 0.45f, 0.18f, 20.0f, 0.6f, 9 });
     });
 

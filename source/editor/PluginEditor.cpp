@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 // Defined beside the editor rather than the processor: the editor depends on the processor, never the
 // reverse, so the processor's own sources never include the panel.
@@ -8,15 +9,20 @@ juce::AudioProcessorEditor* ZT4Processor::createEditor() { return new ZT4Editor 
 
 ZT4Editor::ZT4Editor (ZT4Processor& p)
     : AudioProcessorEditor (p),
+      zt4 (p),
       panel (p)
 {
+    // Read before the size limits below resize the window, which records its scale.
+    const auto scale = juce::jlimit (ZT4Processor::minEditorScale, ZT4Processor::maxEditorScale, p.editorScale.load());
+
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (panel);
 
     setResizable (true, true);
     setResizeLimits (784, 532, 1680, 1140);
     getConstrainer()->setFixedAspectRatio ((double) zt::FacePanel::designWidth / zt::FacePanel::designHeight);
-    setSize (zt::FacePanel::designWidth, zt::FacePanel::designHeight);
+    setSize (juce::roundToInt (scale * (float) zt::FacePanel::designWidth),
+             juce::roundToInt (scale * (float) zt::FacePanel::designHeight));
 
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
     startTimerHz (30);
@@ -38,7 +44,22 @@ void ZT4Editor::paint (juce::Graphics& g)
 
 void ZT4Editor::resized()
 {
-    panel.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) zt::FacePanel::designWidth));
+    // Some hosts size the window without asking the constrainer: the panel then fits whole and centred.
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto scale = panelScale (getWidth(), getHeight());
+    // Whole-pixel offsets keep the panel's edges sharp, and none at all when the aspect ratio is the panel's.
+    panel.setTransform (juce::AffineTransform::scale (scale)
+                            .translated (std::round (0.5f * (w - scale * (float) zt::FacePanel::designWidth)),
+                                         std::round (0.5f * (h - scale * (float) zt::FacePanel::designHeight))));
+
+    if (scale > 0.0f)
+        zt4.editorScale.store (juce::jlimit (ZT4Processor::minEditorScale, ZT4Processor::maxEditorScale, scale));
+}
+
+float ZT4Editor::panelScale (int width, int height) noexcept
+{
+    return std::min ((float) width / (float) zt::FacePanel::designWidth,
+                     (float) height / (float) zt::FacePanel::designHeight);
 }
 
 float ZT4Editor::animationStep (double elapsedMs) noexcept

@@ -19,9 +19,13 @@ public:
         than 1 ms, never more than 0.1 s, however irregular the timer is. */
     static float animationStep (double elapsedMs) noexcept;
 
+    /** The panel's scale in a window of this size: whole and centred, whatever the host allows. */
+    static float panelScale (int width, int height) noexcept;
+
     zt::FacePanel& getPanel() noexcept { return panel; }
 
 private:
+    ZT4Processor& zt4;
     zt::AnalogLookAndFeel lookAndFeel;
     zt::FacePanel panel;
     juce::TooltipWindow tooltips { this, 700 };

@@ -7,6 +7,8 @@
 
 namespace
 {
+const juce::Identifier editorScaleAttribute { "editorScale" };
+
 float gainFromDb (float dB) noexcept
 {
     return juce::Decibels::decibelsToGain (dB);
@@ -77,6 +79,12 @@ ZT4Processor::ZT4Processor()
         band.solo = valueOf (zt::id::solo (n));
         band.mute = valueOf (zt::id::mute (n));
     }
+
+    for (int program = 0; program < zt::numFactoryPresets; ++program)
+        for (const auto& [paramId, value] : zt::programValues (zt::factoryPresets[program]))
+            for (size_t i = 0; i < numParameters; ++i)
+                if (parameterSources[i] == apvts.getRawParameterValue (paramId))
+                    programTargets[(size_t) program][i] = apvts.getParameter (paramId)->convertTo0to1 (value);
 }
 
 ZT4Processor::~ZT4Processor() = default;
@@ -183,6 +191,8 @@ void ZT4Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce:
 
 void ZT4Processor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
+    bypassedByHost.store (bypassed, std::memory_order_relaxed);
+
     const int totalChannels = std::min (getTotalNumInputChannels(), getTotalNumOutputChannels());
     const int numSamples = buffer.getNumSamples();
 
@@ -308,6 +318,27 @@ void ZT4Processor::renderRun (float* const* samples, size_t offset, size_t numSa
     outputStage.process (wet, dry, run.output, run.masterMix, samples, offset, numSamples);
 }
 
+bool ZT4Processor::isHostBypassed() const noexcept
+{
+    if (auto* parameter = getBypassParameter())
+        if (parameter->getValue() >= 0.5f)
+            return true;
+
+    return bypassedByHost.load (std::memory_order_relaxed);
+}
+
+bool ZT4Processor::isProgramEdited() const
+{
+    const auto& targets = programTargets[(size_t) juce::jlimit (0, zt::numFactoryPresets - 1, currentProgram.load())];
+    const auto& all = getParameters();
+    // A stored state comes back through text, and a stepped range snaps: a hair's difference is no edit.
+    for (size_t i = 0; i < numParameters; ++i)
+        if (std::abs (all[(int) i]->getValue() - targets[i]) > 1.0e-4f)
+            return true;
+
+    return false;
+}
+
 double ZT4Processor::getTailLengthSeconds() const { return 0.0; }
 bool ZT4Processor::acceptsMidi() const { return false; }
 bool ZT4Processor::producesMidi() const { return false; }
@@ -346,6 +377,9 @@ void ZT4Processor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = apvts.copyState();
     tree.setProperty ("program", currentProgram.load(), nullptr);
+    // An attribute of the root rather than a parameter: the window's size is no sound, and earlier
+    // versions read the root's parameters and "program" only, so they still load this state.
+    tree.setProperty (editorScaleAttribute, editorScale.load(), nullptr);
 
     if (auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
@@ -368,6 +402,12 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
 
     // A parameter whose stored value is not a plain number takes its default, as if the value were missing.
     zt::state::dropUnreadableValues (tree);
+
+    // A state saved before the window kept its size opens the editor at 100 %.
+    const auto storedScale = tree.getProperty (editorScaleAttribute).toString();
+    const auto scale = zt::state::isPlainNumber (storedScale) ? storedScale.getFloatValue() : 1.0f;
+    editorScale.store (std::isnan (scale) ? 1.0f : juce::jlimit (minEditorScale, maxEditorScale, scale));
+    tree.removeProperty (editorScaleAttribute, nullptr);
 
     const ParameterSnapshot::ScopedWholeChange wholeState (parameterSnapshot);
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));

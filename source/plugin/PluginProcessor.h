@@ -69,6 +69,20 @@ public:
     std::atomic<float> levelOut { 0.0f };
     std::atomic<bool> clip { false };
 
+    /** Whether the host's bypass is on: the plug-in wrapper calls processBlockBypassed instead of
+        processBlock while it is, or the host sets the bypass parameter it may have given us. */
+    bool isHostBypassed() const noexcept;
+
+    /** Whether some parameter has left the current program's value since it was selected (or restored).
+        Reads 32 values: meant for the message thread, a few times a second. */
+    bool isProgramEdited() const;
+
+    /** The editor window's size as a share of the panel's design size, kept with the saved state (but
+        outside the parameters) so that the editor reopens at the size the user gave it. */
+    std::atomic<float> editorScale { 1.0f };
+    static constexpr float minEditorScale = 0.7f;
+    static constexpr float maxEditorScale = 1.5f;
+
     // The editor's rendered panel, kept so a reopened editor need not render it again.
     // Its pixels come from sharedBackground, so other instances need not render it either.
     juce::Image backgroundCache;
@@ -124,6 +138,9 @@ private:
     int shapes[zt::numBands] {};
 
     std::atomic<int> currentProgram { 0 };
+    std::atomic<bool> bypassedByHost { false };
+    // Every program's values as the parameters hold them (normalised), in the host's order.
+    std::array<std::array<float, 5 + zt::numBands * zt::numBandFields + 3>, zt::numFactoryPresets> programTargets {};
     ParameterSnapshot::Sources parameterSources {};
     ParameterSnapshot::Values blockValues {};
     ParameterSnapshot parameterSnapshot;

@@ -1,6 +1,10 @@
 #include "Knob.h"
 
 #include "AnalogLookAndFeel.h"
+#include "ParameterMenu.h"
+
+#include <cmath>
+#include <utility>
 
 namespace zt
 {
@@ -24,6 +28,117 @@ namespace
         return { 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f };
     }
 } // namespace
+
+KnobSlider::KnobSlider()
+{
+    setWantsKeyboardFocus (true);
+}
+
+KnobSlider::~KnobSlider() = default;
+
+void KnobSlider::mouseDown (const juce::MouseEvent& e)
+{
+    // The framework's own slider menu is off, so its mouse-down would start a drag on a right click.
+    menuClick = e.mods.isPopupMenu();
+    if (menuClick)
+    {
+        if (onContextMenu != nullptr)
+            onContextMenu();
+        return;
+    }
+
+    juce::Slider::mouseDown (e);
+
+    // A click with the reset modifier opens and closes its own gesture; only a real drag leaves one open.
+    dragging = gestures > 0;
+    dragProportion = valueToProportionOfLength (getValue());
+    lastDragPosition = e.position;
+}
+
+void KnobSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging || ! isEnabled())
+        return;
+
+    // Relative to the previous position rather than the press, so a change of rate mid-drag
+    // continues from where the knob stands. Right and up both turn it clockwise.
+    const auto moved = (double) ((e.position.x - lastDragPosition.x) + (lastDragPosition.y - e.position.y));
+    lastDragPosition = e.position;
+
+    const auto rate = e.mods.isShiftDown() ? fineDragRate : 1.0;
+    dragProportion = juce::jlimit (0.0, 1.0, dragProportion + rate * moved / (double) getMouseDragSensitivity());
+    setValue (proportionOfLengthToValue (dragProportion), juce::sendNotificationSync);
+}
+
+void KnobSlider::mouseUp (const juce::MouseEvent& e)
+{
+    dragging = false;
+    if (std::exchange (menuClick, false))
+        return;
+
+    juce::Slider::mouseUp (e);
+}
+
+void KnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::Slider::mouseDoubleClick (e);
+}
+
+bool KnobSlider::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown() || ! isEnabled())
+        return false;
+
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        stepBy (keyStep);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        stepBy (-keyStep);
+    else if (code == juce::KeyPress::pageUpKey)
+        stepBy (pageStep);
+    else if (code == juce::KeyPress::pageDownKey)
+        stepBy (-pageStep);
+    else
+        return false;
+
+    return true;
+}
+
+void KnobSlider::stepBy (double proportion)
+{
+    const auto current = getValue();
+    const auto position = juce::jlimit (0.0, 1.0, valueToProportionOfLength (current) + proportion);
+    auto target = proportionOfLengthToValue (position);
+    if (const auto interval = getInterval(); interval > 0.0)
+        target = juce::jlimit (getMinimum(), getMaximum(), getMinimum() + interval * std::round ((target - getMinimum()) / interval));
+
+    // The parameter's value comes back through float, so an end stop may read a hair inside the range.
+    const auto same = [this, current] (double v) { return std::abs (v - current) <= 1.0e-6 * (getMaximum() - getMinimum()); };
+
+    // A step smaller than a selector's positions would snap back to where it was: take one position.
+    if (same (target) && getInterval() > 0.0)
+        target = juce::jlimit (getMinimum(), getMaximum(), current + (proportion > 0.0 ? getInterval() : -getInterval()));
+
+    if (! same (target))
+    {
+        const ScopedDragNotification gesture (*this);
+        setValue (target, juce::sendNotificationSync);
+    }
+
+    if (onKeyChange != nullptr)
+        onKeyChange();
+}
+
+void KnobSlider::startedDragging()
+{
+    ++gestures;
+}
+
+void KnobSlider::stoppedDragging()
+{
+    gestures = juce::jmax (0, gestures - 1);
+}
 
 Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, juce::String caption,
             const juce::String& style)
@@ -50,6 +165,12 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.addMouseListener (this, false);
     slider.onValueChange = [this] { repaint(); };
     slider.onDragEnd = [this] { repaint(); };
+    slider.onContextMenu = [this] { showMenu(); };
+    slider.onKeyChange = [this]
+    {
+        showReadoutForKeys = true;
+        repaint();
+    };
 
     // The framework asks only the component under the pointer for its tip, and the
     // slider covers the whole knob apart from the caption strip.
@@ -60,6 +181,11 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
 Knob::~Knob()
 {
+    // A panel closed mid-drag never sees the mouse come up, and the framework's attachment does
+    // not end what it began: the host would stay inside the gesture, holding the parameter.
+    for (int open = slider.openGestures(); open > 0; --open)
+        param->endChangeGesture();
+
     attachment.reset();
     slider.removeMouseListener (this);
 }
@@ -72,6 +198,38 @@ void Knob::mouseEnter (const juce::MouseEvent&)
 void Knob::mouseExit (const juce::MouseEvent&)
 {
     repaint();
+}
+
+void Knob::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    // A knob reached with Tab shows its value the way a hovered one does; one merely clicked does not.
+    showReadoutForKeys = slider.hasKeyboardFocus (false)
+                         && (showReadoutForKeys || cause == focusChangedByTabKey);
+    repaint();
+}
+
+void Knob::showMenu()
+{
+    showParameterMenu (slider, *param, [safe = juce::Component::SafePointer<Knob> (this)]
+    {
+        if (safe != nullptr)
+            safe->enterValue();
+    });
+}
+
+void Knob::enterValue()
+{
+    valueEntry.open (*this, readoutArea().getSmallestIntegerContainer());
+}
+
+juce::Rectangle<float> Knob::readoutArea() const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto c = juce::jmin (bounds.getHeight(), (float) captionHeight);
+    // A knob narrower than the box margins gets no box rather than one of negative width.
+    const auto boxW = juce::jmax (0.0f, juce::jmin (readoutMaxWidth, (float) getWidth() - 4.0f));
+    return { bounds.getX() + (bounds.getWidth() - boxW) / 2.0f, bounds.getBottom() - c + (c - readoutHeight) / 2.0f,
+             boxW, readoutHeight };
 }
 
 juce::Rectangle<float> Knob::captionArea() const
@@ -87,15 +245,10 @@ void Knob::resized()
 
 void Knob::paint (juce::Graphics& g)
 {
-    if (! slider.isMouseOverOrDragging (false))
+    if (! slider.isMouseOverOrDragging (false) && ! showReadoutForKeys)
         return;
 
-    const auto bounds = getLocalBounds().toFloat();
-    const auto c = juce::jmin (bounds.getHeight(), (float) captionHeight);
-    // A knob narrower than the box margins gets no box rather than one of negative width.
-    const auto boxW = juce::jmax (0.0f, juce::jmin (readoutMaxWidth, (float) getWidth() - 4.0f));
-    const juce::Rectangle<float> box (bounds.getX() + (bounds.getWidth() - boxW) / 2.0f,
-                                      bounds.getBottom() - c + (c - readoutHeight) / 2.0f, boxW, readoutHeight);
+    const auto box = readoutArea();
 
     g.setColour (juce::Colour (0xff0c0b09));
     g.fillRoundedRectangle (box, 2.0f);

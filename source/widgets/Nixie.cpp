@@ -20,6 +20,15 @@ void Nixie::setValue (int v)
     repaint();
 }
 
+void Nixie::setPointLit (bool lit)
+{
+    if (lit == pointLit)
+        return;
+
+    pointLit = lit;
+    repaint();
+}
+
 void Nixie::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -65,12 +74,35 @@ void Nixie::paint (juce::Graphics& g)
         g.strokePath (digitOutline (tube, 8), juce::PathStrokeType (0.7f));
         g.strokePath (digitOutline (tube, 0), juce::PathStrokeType (0.7f));
 
+        // Every tube has its decimal point's cathode low on the right, so both tubes stay alike unlit.
+        const auto pointRadius = juce::jmax (0.5f, 0.065f * tw);
+        const juce::Point<float> point (tx + tw - 0.16f * tw, ty + th - 0.11f * th);
+        const auto pointArea = [point] (float r) { return juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (point); };
+        g.setColour (juce::Colour (0xff7a6a58).withAlpha (0.16f));
+        g.drawEllipse (pointArea (pointRadius), 0.7f);
+
         const auto lit = digitOutline (tube, digits[i]);
         const juce::Colour glow (0xffff5a14);
         const auto glowStroke = [] (float thickness)
         {
             return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
         };
+
+        if (pointLit && i == 1)
+        {
+            // The same layers of glow as a digit's stroke, around a dot.
+            g.setColour (glow.withAlpha (0.06f));
+            g.fillEllipse (pointArea (pointRadius + 4.0f));
+            g.setColour (glow.withAlpha (0.12f));
+            g.fillEllipse (pointArea (pointRadius + 2.5f));
+            g.setColour (glow.withAlpha (0.3f));
+            g.fillEllipse (pointArea (pointRadius + 1.4f));
+            g.setColour (juce::Colour (0xffffb36b));
+            g.fillEllipse (pointArea (pointRadius));
+            g.setColour (juce::Colour (0xffffe2bd).withAlpha (0.7f));
+            g.drawEllipse (pointArea (pointRadius), 0.5f);
+        }
+
         g.setColour (glow.withAlpha (0.06f));
         g.strokePath (lit, glowStroke (8.0f));
         g.setColour (glow.withAlpha (0.12f));

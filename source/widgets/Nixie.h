@@ -4,7 +4,8 @@
 
 namespace zt
 {
-/** Two nixie tubes showing the last two decimal digits of a number. */
+/** Two nixie tubes showing the last two decimal digits of a number, and the ones tube's decimal
+    point, which the panel lights while the program's values have been edited. */
 class Nixie : public juce::Component
 {
 public:
@@ -17,7 +18,12 @@ public:
     void setValue (int v);
     int getValue() const noexcept { return value; }
 
+    /** Repaints only when the point actually changes. */
+    void setPointLit (bool lit);
+    bool isPointLit() const noexcept { return pointLit; }
+
 private:
     int value = 1;
+    bool pointLit = false;
 };
 } // namespace zt

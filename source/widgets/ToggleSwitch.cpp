@@ -1,20 +1,65 @@
 #include "ToggleSwitch.h"
 
+#include "ParameterMenu.h"
+
 #include <cmath>
+#include <utility>
 
 namespace zt
 {
 ToggleSwitch::ToggleSwitch (juce::AudioProcessorValueTreeState& state, const juce::String& paramID)
-    : juce::Button (paramID)
+    : juce::Button (paramID),
+      parameter (*state.getParameter (paramID))
 {
     setClickingTogglesState (true);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, paramID, *this);
     setTooltip (state.getParameter (paramID)->getName (64));
+    onContextMenu = [this] { showMenu(); };
 }
 
 ToggleSwitch::~ToggleSwitch()
 {
     attachment.reset();
+}
+
+void ToggleSwitch::mouseDown (const juce::MouseEvent& e)
+{
+    // A button clicks with any mouse button; the right one opens the menu instead of throwing the lever.
+    menuClick = e.mods.isPopupMenu();
+    if (menuClick)
+    {
+        if (onContextMenu != nullptr)
+            onContextMenu();
+    }
+    else
+        juce::Button::mouseDown (e);
+}
+
+void ToggleSwitch::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! menuClick)
+        juce::Button::mouseDrag (e);
+}
+
+void ToggleSwitch::mouseUp (const juce::MouseEvent& e)
+{
+    if (! std::exchange (menuClick, false))
+        juce::Button::mouseUp (e);
+}
+
+void ToggleSwitch::showMenu()
+{
+    showParameterMenu (*this, parameter, [safe = juce::Component::SafePointer<ToggleSwitch> (this)]
+    {
+        if (safe != nullptr)
+            safe->enterValue();
+    });
+}
+
+void ToggleSwitch::enterValue()
+{
+    if (auto* panel = getParentComponent())
+        valueEntry.open (*panel, getBounds().withSizeKeepingCentre (56, 18));
 }
 
 void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)

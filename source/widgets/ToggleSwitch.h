@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ValueEntry.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace zt
@@ -14,8 +17,21 @@ public:
     ~ToggleSwitch() override;
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    void showMenu();
+    /** What a right click does; the menu unless replaced. */
+    std::function<void()> onContextMenu;
+    /** Opens the value field over the lever, in the panel, where there is room for "off". */
+    void enterValue();
+
+    juce::RangedAudioParameter& parameter;
+    ValueEntry valueEntry { parameter };
 
 private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    bool menuClick = false;
 };
 } // namespace zt
