@@ -167,13 +167,6 @@ TEST (EditorLayout, CaptionsAreEngravedCentredInTheirAreas)
     }
 }
 
-TEST_F (EditorTest, KnobCaptionAreasFollowTheKnobs)
-{
-    auto& p = openPanel();
-    EXPECT_EQ (p.knobs.front()->captionArea(), juce::Rectangle<float> (52.0f, 352.0f, 74.0f, 26.0f));
-    EXPECT_EQ (p.knobs.back()->captionArea(), juce::Rectangle<float> (894.0f, 580.0f, 160.0f, 26.0f));
-}
-
 // ---------------------------------------------------------------- program selector
 
 TEST_F (EditorTest, ProgramBoxListsTheFactoryProgramsAndOpensOnTheCurrentOneSilently)

@@ -442,10 +442,12 @@ TEST_F (WidgetsTest, KnobStylesSetTheirSweepAndSensitivity)
         EXPECT_EQ (fiftyPixels[style], fiftyPixels["big"]) << style;
 }
 
+// The caption strip is given in the parent's coordinates, where the panel's artwork engraves it.
 TEST_F (WidgetsTest, KnobCaptionAreaAndSliderBounds)
 {
     const struct { juce::Rectangle<int> bounds; juce::Rectangle<float> caption; int sliderHeight; } cases[] {
-        { { 52, 290, 74, 88 }, { 52, 352, 74, 26 }, 62 },
+        { { 52, 290, 74, 88 }, { 52, 352, 74, 26 }, 62 },      // the panel's first knob, low cut
+        { { 894, 434, 160, 172 }, { 894, 580, 160, 26 }, 146 }, // and its last, the master wet / dry
         { { 10, 20, 100, 26 }, { 10, 20, 100, 26 }, 0 },
         { { 10, 20, 100, 12 }, { 10, 20, 100, 12 }, 0 },
     };
