@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <thread>
@@ -662,38 +663,101 @@ TEST (EditorBackground, IsTheSameOnEveryRender)
 
 // ---------------------------------------------------------------- threads
 
+// The audio thread keeps playing while editors open, animate and close and the program changes
+// under them: every block it produces and every level it publishes stays finite, no block is far
+// louder than the programs play this input on their own, the meters stay on their scales, and each
+// editor ends up showing the program the processor ended on, on the one background all of them share.
 TEST (EditorThreads, OpenAndCloseWhileAnotherThreadProcesses)
 {
-    auto processor = zt::test::makeProcessor (48000.0, 256);
-    auto input = zt::test::sine (220.0f, 0.9f, 256);
+    constexpr int blockSize = 256;
+    const auto input = zt::test::sine (220.0f, 0.9f, blockSize);
 
+    // The loudest block any program makes of this input, played alone and settled.
+    float loudestProgram = 0.0f;
+    {
+        auto alone = zt::test::makeProcessor (48000.0, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int program = 0; program < zt::numFactoryPresets; ++program)
+        {
+            alone->setCurrentProgram (program);
+            for (int block = 0; block < 100; ++block)
+            {
+                buffer.makeCopyOf (input, true);
+                alone->processBlock (buffer, midi);
+                if (block >= 50)
+                    loudestProgram = std::max (loudestProgram, buffer.getMagnitude (0, blockSize));
+            }
+        }
+    }
+
+    auto processor = zt::test::makeProcessor (48000.0, blockSize);
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
+    std::atomic<int> badBlocks { 0 };
+    std::atomic<float> loudest { 0.0f };
     std::thread audio ([&]
     {
-        juce::AudioBuffer<float> buffer (2, 256);
+        juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         while (running.load())
         {
             buffer.makeCopyOf (input, true);
             processor->processBlock (buffer, midi);
+
+            float peak = 0.0f;
+            bool finite = true;
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto x = buffer.getSample (ch, i);
+                    finite = finite && std::isfinite (x);
+                    peak = std::max (peak, std::abs (x));
+                }
+            if (! finite || ! std::isfinite (processor->levelIn.load()) || ! std::isfinite (processor->levelOut.load()))
+                badBlocks.fetch_add (1);
+            loudest.store (std::max (loudest.load(), peak));
             blocks.fetch_add (1);
         }
     });
 
+    juce::Image background;
     for (int round = 0; round < 4; ++round)
     {
+        SCOPED_TRACE ("round " + juce::String (round));
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
         auto& editorRef = dynamic_cast<ZT4Editor&> (*editor);
+        auto& panel = editorRef.getPanel();
         for (int frame = 0; frame < 5; ++frame)
         {
             editorRef.timerCallback();
             processor->setCurrentProgram ((round * 5 + frame) % 17);
         }
+        editorRef.timerCallback();
+
+        EXPECT_EQ (panel.nixie.getValue(), processor->getCurrentProgram());
+        EXPECT_EQ (panel.programBox.getSelectedItemIndex(), processor->getCurrentProgram());
+        for (auto* meter : { &panel.inMeter, &panel.outMeter })
+        {
+            EXPECT_GE (meter->needlePosition(), -0.05f);
+            EXPECT_LE (meter->needlePosition(), 1.1f);
+        }
+
+        if (round == 0)
+            background = panel.getBackground();
+        EXPECT_TRUE (panel.getBackground() == background) << "the background was rendered again";
     }
 
+    // A few more blocks after the last editor has gone.
+    for (const auto last = blocks.load(); blocks.load() < last + 8;)
+        std::this_thread::yield();
     running.store (false);
     audio.join();
-    EXPECT_GT (blocks.load(), 0);
+
+    EXPECT_GT (blocks.load(), 8);
+    EXPECT_EQ (badBlocks.load(), 0);
+    // Changing programs while playing overshoots while the ramps and filters settle, up to about one and
+    // a half times the loudest program; a torn or unstable state would run far beyond.
+    EXPECT_LT (loudest.load(), 4.0f * loudestProgram);
 }
 } // namespace
