@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace
@@ -167,11 +169,164 @@ TEST (EditorLayout, CaptionsAreEngravedCentredInTheirAreas)
     }
 }
 
-TEST_F (EditorTest, KnobCaptionAreasFollowTheKnobs)
+/** Names a widget of the panel for a failure message. */
+juce::String describe (juce::Component& widget)
 {
-    auto& p = openPanel();
-    EXPECT_EQ (p.knobs.front()->captionArea(), juce::Rectangle<float> (52.0f, 352.0f, 74.0f, 26.0f));
-    EXPECT_EQ (p.knobs.back()->captionArea(), juce::Rectangle<float> (894.0f, 580.0f, 160.0f, 26.0f));
+    if (auto* knob = dynamic_cast<zt::Knob*> (&widget))
+        return "knob " + knob->slider.getName();
+    return (widget.getName().isNotEmpty() ? widget.getName() : juce::String ("widget")) + " at " + widget.getBounds().toString();
+}
+
+// Found by moving each control with the mouse, as a user would: every automatable parameter has
+// exactly one knob or switch, each control moves its own parameter and no other, and the band
+// display's edges move the five frequency edges a second way.
+TEST (EditorLayout, EveryParameterHasExactlyOneControl)
+{
+    ZT4Processor processor;
+    // Mid-range everywhere, so that every control can move its parameter.
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (0.5f);
+
+    ZT4Editor editor (processor);
+    editor.stopTimer();
+    zt::HeadlessWindow window;
+    window.setBounds (editor.getBounds());
+    window.addAndMakeVisible (editor);
+    window.show();
+    auto& panel = editor.getPanel();
+    paintPanel (panel); // the band display lays out its axis when it paints
+
+    const auto& parameters = processor.getParameters();
+    const auto idOf = [] (juce::AudioProcessorParameter* parameter)
+    { return dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID; };
+
+    const auto movedBy = [&] (const std::function<void()>& gesture)
+    {
+        std::vector<float> before;
+        for (auto* parameter : parameters)
+            before.push_back (parameter->getValue());
+        gesture();
+        juce::StringArray moved;
+        for (int i = 0; i < parameters.size(); ++i)
+            if (parameters[i]->getValue() != before[(size_t) i])
+                moved.add (idOf (parameters[i]));
+        return moved;
+    };
+    const auto drag = [&] (juce::Point<float> from, juce::Point<float> to)
+    {
+        window.moveTo (from);
+        window.press (from);
+        window.dragTo (to);
+        window.release (to);
+    };
+    const auto centreOf = [&] (juce::Component& c) { return window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat(); };
+
+    std::map<juce::String, juce::StringArray> controlsOf;
+    for (auto& knob : panel.knobs)
+    {
+        const auto from = centreOf (knob->slider);
+        const auto moved = movedBy ([&] { drag (from, from.translated (0.0f, -30.0f)); });
+        ASSERT_EQ (moved.size(), 1) << describe (*knob) << " moved " << moved.joinIntoString (", ");
+        // The face's wear is seeded from the slider's name; the gallery finds knobs by it too.
+        EXPECT_EQ (knob->slider.getName(), moved[0]);
+        controlsOf[moved[0]].add (describe (*knob));
+    }
+
+    for (auto& lever : panel.switches)
+    {
+        const auto at = centreOf (*lever);
+        const auto moved = movedBy ([&] { drag (at, at); });
+        ASSERT_EQ (moved.size(), 1) << describe (*lever) << " moved " << moved.joinIntoString (", ");
+        EXPECT_EQ (lever->getName(), moved[0]);
+        controlsOf[moved[0]].add (describe (*lever));
+    }
+
+    juce::StringArray edgesMoved;
+    for (int i = 0; i < 5; ++i)
+    {
+        auto& display = panel.bandDisplay;
+        const auto from = window.getLocalPoint (&display, juce::Point<float> (display.freqToX (display.edge (i)), 60.0f));
+        const auto moved = movedBy ([&] { drag (from, from.translated (8.0f, 0.0f)); });
+        ASSERT_EQ (moved.size(), 1) << "band display edge " << i << " moved " << moved.joinIntoString (", ");
+        edgesMoved.add (moved[0]);
+    }
+
+    for (auto* parameter : parameters)
+    {
+        const auto id = idOf (parameter);
+        EXPECT_EQ (controlsOf[id].size(), 1) << id << ": " << controlsOf[id].joinIntoString (", ");
+        const bool frequencyEdge = std::find (std::begin (zt::id::edges), std::end (zt::id::edges), id) != std::end (zt::id::edges);
+        EXPECT_EQ (edgesMoved.contains (id), frequencyEdge) << id;
+    }
+    EXPECT_EQ (edgesMoved.size(), 5);
+
+    window.removeChildComponent (&editor);
+}
+
+// Each widget painted on its own: no two put ink on the same pixel of the panel. Their boxes may
+// overlap, as the drive knob's reaches under the shape selector's; their drawings must not.
+TEST (EditorLayout, NoTwoWidgetsDrawOverEachOther)
+{
+    ZT4Processor processor;
+    ZT4Editor editor (processor);
+    auto& panel = editor.getPanel();
+
+    // Every lamp lit, where its glow reaches furthest.
+    for (auto* parameter : processor.getParameters())
+        if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+            parameter->setValueNotifyingHost (1.0f);
+    processor.clip.store (true);
+    panel.tick (1.0f / 30.0f);
+
+    std::vector<std::pair<juce::Component*, juce::Image>> drawings;
+    for (auto* widget : panel.getChildren())
+    {
+        juce::Image image (juce::Image::ARGB, widget->getWidth(), widget->getHeight(), true);
+        juce::Graphics g (image);
+        widget->paintEntireComponent (g, false);
+        drawings.emplace_back (widget, image);
+    }
+
+    for (size_t i = 0; i < drawings.size(); ++i)
+        for (size_t j = i + 1; j < drawings.size(); ++j)
+        {
+            const auto& [a, imageA] = drawings[i];
+            const auto& [b, imageB] = drawings[j];
+            const auto shared = a->getBounds().getIntersection (b->getBounds());
+            int inkedByBoth = 0;
+            for (int y = shared.getY(); y < shared.getBottom(); ++y)
+                for (int x = shared.getX(); x < shared.getRight(); ++x)
+                    if (imageA.getPixelAt (x - a->getX(), y - a->getY()).getAlpha() > 0
+                        && imageB.getPixelAt (x - b->getX(), y - b->getY()).getAlpha() > 0)
+                        ++inkedByBoth;
+            EXPECT_EQ (inkedByBoth, 0) << describe (*a) << " and " << describe (*b);
+        }
+}
+
+// Every widget and every engraved caption lies on the main panel, and on the lower plate wholly or
+// not at all; the name and legend plates carry their own lettering only.
+TEST (EditorLayout, WidgetsAndCaptionsLieOnTheirPlates)
+{
+    ZT4Processor processor;
+    zt::FacePanel panel (processor);
+    const auto& plates = zt::FacePanel::plates();
+
+    std::vector<std::pair<juce::String, juce::Rectangle<float>>> items;
+    for (auto* widget : panel.getChildren())
+        items.emplace_back (describe (*widget), widget->getBounds().toFloat());
+    for (auto& knob : panel.knobs)
+        items.emplace_back ("caption of " + describe (*knob), knob->captionArea());
+    for (auto& caption : panel.captions)
+        items.emplace_back ("caption " + caption.en + " at " + caption.area.toString(), caption.area);
+    ASSERT_GT (items.size(), 60u);
+
+    for (const auto& [what, area] : items)
+    {
+        EXPECT_TRUE (plates.main.contains (area)) << what;
+        EXPECT_TRUE (plates.lower.contains (area) || ! plates.lower.intersects (area)) << what << " lies across the lower plate's edge";
+        EXPECT_FALSE (plates.name.intersects (area)) << what << " lies on the name plate";
+        EXPECT_FALSE (plates.legend.intersects (area)) << what << " lies on the legend plate";
+    }
 }
 
 // ---------------------------------------------------------------- program selector
@@ -508,38 +663,101 @@ TEST (EditorBackground, IsTheSameOnEveryRender)
 
 // ---------------------------------------------------------------- threads
 
+// The audio thread keeps playing while editors open, animate and close and the program changes
+// under them: every block it produces and every level it publishes stays finite, no block is far
+// louder than the programs play this input on their own, the meters stay on their scales, and each
+// editor ends up showing the program the processor ended on, on the one background all of them share.
 TEST (EditorThreads, OpenAndCloseWhileAnotherThreadProcesses)
 {
-    auto processor = zt::test::makeProcessor (48000.0, 256);
-    auto input = zt::test::sine (220.0f, 0.9f, 256);
+    constexpr int blockSize = 256;
+    const auto input = zt::test::sine (220.0f, 0.9f, blockSize);
 
+    // The loudest block any program makes of this input, played alone and settled.
+    float loudestProgram = 0.0f;
+    {
+        auto alone = zt::test::makeProcessor (48000.0, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int program = 0; program < zt::numFactoryPresets; ++program)
+        {
+            alone->setCurrentProgram (program);
+            for (int block = 0; block < 100; ++block)
+            {
+                buffer.makeCopyOf (input, true);
+                alone->processBlock (buffer, midi);
+                if (block >= 50)
+                    loudestProgram = std::max (loudestProgram, buffer.getMagnitude (0, blockSize));
+            }
+        }
+    }
+
+    auto processor = zt::test::makeProcessor (48000.0, blockSize);
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
+    std::atomic<int> badBlocks { 0 };
+    std::atomic<float> loudest { 0.0f };
     std::thread audio ([&]
     {
-        juce::AudioBuffer<float> buffer (2, 256);
+        juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         while (running.load())
         {
             buffer.makeCopyOf (input, true);
             processor->processBlock (buffer, midi);
+
+            float peak = 0.0f;
+            bool finite = true;
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto x = buffer.getSample (ch, i);
+                    finite = finite && std::isfinite (x);
+                    peak = std::max (peak, std::abs (x));
+                }
+            if (! finite || ! std::isfinite (processor->levelIn.load()) || ! std::isfinite (processor->levelOut.load()))
+                badBlocks.fetch_add (1);
+            loudest.store (std::max (loudest.load(), peak));
             blocks.fetch_add (1);
         }
     });
 
+    juce::Image background;
     for (int round = 0; round < 4; ++round)
     {
+        SCOPED_TRACE ("round " + juce::String (round));
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
         auto& editorRef = dynamic_cast<ZT4Editor&> (*editor);
+        auto& panel = editorRef.getPanel();
         for (int frame = 0; frame < 5; ++frame)
         {
             editorRef.timerCallback();
             processor->setCurrentProgram ((round * 5 + frame) % 17);
         }
+        editorRef.timerCallback();
+
+        EXPECT_EQ (panel.nixie.getValue(), processor->getCurrentProgram());
+        EXPECT_EQ (panel.programBox.getSelectedItemIndex(), processor->getCurrentProgram());
+        for (auto* meter : { &panel.inMeter, &panel.outMeter })
+        {
+            EXPECT_GE (meter->needlePosition(), -0.05f);
+            EXPECT_LE (meter->needlePosition(), 1.1f);
+        }
+
+        if (round == 0)
+            background = panel.getBackground();
+        EXPECT_TRUE (panel.getBackground() == background) << "the background was rendered again";
     }
 
+    // A few more blocks after the last editor has gone.
+    for (const auto last = blocks.load(); blocks.load() < last + 8;)
+        std::this_thread::yield();
     running.store (false);
     audio.join();
-    EXPECT_GT (blocks.load(), 0);
+
+    EXPECT_GT (blocks.load(), 8);
+    EXPECT_EQ (badBlocks.load(), 0);
+    // Changing programs while playing overshoots while the ramps and filters settle, up to about one and
+    // a half times the loudest program; a torn or unstable state would run far beyond.
+    EXPECT_LT (loudest.load(), 4.0f * loudestProgram);
 }
 } // namespace

@@ -210,14 +210,28 @@ TEST (AnalogLookAndFeel, ColourTable)
 {
     AnalogLookAndFeel lf;
 
-    const std::pair<int, juce::uint32> table[] {
-        { 0x1000700, 0xff2b302b }, { 0x1000600, 0xfff1ebd8 }, { 0x1000900, zt::ui::amber.withAlpha (0.85f).getARGB() },
-        { 0x1000800, 0xff221d18 }, { 0x1000a00, 0xff221d18 }, { 0x1000e00, 0xff221d18 },
-        { 0x1001b00, 0xff2b302b }, { 0x1001c00, 0xfff1ebd8 }, { 0x1001c10, 0xff111111 },
+    // Menus and tooltips are dark plates lettered in silk; the combo box is a pale label lettered in ink.
+    const juce::Colour plate (0xff2b302b);
+    struct Case
+    {
+        const char* name;
+        int colourId;
+        juce::Colour colour;
+    };
+    const Case table[] {
+        { "menu background", juce::PopupMenu::backgroundColourId, plate },
+        { "menu text", juce::PopupMenu::textColourId, zt::ui::silk },
+        { "menu highlight", juce::PopupMenu::highlightedBackgroundColourId, zt::ui::amber.withAlpha (0.85f) },
+        { "menu highlighted text", juce::PopupMenu::highlightedTextColourId, zt::ui::ink },
+        { "combo box text", juce::ComboBox::textColourId, zt::ui::ink },
+        { "combo box arrow", juce::ComboBox::arrowColourId, zt::ui::ink },
+        { "tooltip background", juce::TooltipWindow::backgroundColourId, plate },
+        { "tooltip text", juce::TooltipWindow::textColourId, zt::ui::silk },
+        { "tooltip outline", juce::TooltipWindow::outlineColourId, juce::Colour (0xff111111) },
     };
 
-    for (const auto& [id, argb] : table)
-        EXPECT_EQ (lf.findColour (id).getARGB(), argb) << std::hex << id;
+    for (const auto& c : table)
+        EXPECT_EQ (lf.findColour (c.colourId).getARGB(), c.colour.getARGB()) << c.name;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,41 +1,10 @@
 #include "TestHelpers.h"
 
-#include <atomic>
-#include <cstdlib>
+#include "Interposers.h"
+
 #include <limits>
-#include <new>
 
 using namespace zt::test;
-
-// Heap allocations made by the thread that set countAllocations.
-namespace
-{
-thread_local bool countAllocations = false;
-std::atomic<int> allocationCount { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countAllocations)
-        ++allocationCount;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countAllocations)
-        ++allocationCount;
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 TEST (Identity, NameMidiTailAndPrograms)
 {
@@ -133,6 +102,9 @@ TEST (Processing, EmptyBlockChangesNothing)
 
 TEST (Processing, AudioThreadNeverAllocates)
 {
+    if (! allocationsAreCounted())
+        GTEST_SKIP() << "this build's run-time owns the allocation functions";
+
     auto processor = makeProcessor (48000.0, 512);
     processor->setCurrentProgram (1);
     auto buffer = sine (220.0f, 0.8f, 512);

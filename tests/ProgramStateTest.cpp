@@ -150,6 +150,10 @@ TEST (Programs, EveryProgramSetsItsTableValues)
         EXPECT_NEAR (getParam (processor, "input"), preset.input, 0.006f);
         EXPECT_NEAR (getParam (processor, "output"), preset.output, 0.006f);
         EXPECT_EQ (getParam (processor, "mix"), 100.0f);
+
+        // An edited program is still the program it was edited from.
+        setParam (processor, zt::id::drive (2), preset.drive[1] > 0.0f ? -5.0f : 5.0f);
+        EXPECT_EQ (processor.getCurrentProgram(), index);
     }
 }
 
@@ -198,37 +202,39 @@ TEST (Programs, AChangeReachesTheAudioThreadWhole)
     EXPECT_EQ (mixed.load(), 0) << "of " << blocks.load() << " blocks";
 }
 
-TEST (Programs, TightenerAndTheIndexAfterEditing)
-{
-    ZT4Processor processor;
-    processor.setCurrentProgram (5);
-    for (int n = 1; n <= 4; ++n)
-        EXPECT_EQ (processor.apvts.getParameter (zt::id::shape (n))->getCurrentValueAsText(), "Transistor");
-    EXPECT_NEAR (getParam (processor, "drive1"), 20.0f, 1e-4f);
-    EXPECT_NEAR (getParam (processor, "lowCut"), 60.0f, 1e-3f);
-    EXPECT_NEAR (getParam (processor, "highCut"), 13878.0f, 0.1f);
-    EXPECT_NEAR (getParam (processor, "output"), -14.2f, 1e-4f);
-
-    setParam (processor, "drive2", -5.0f);
-    EXPECT_EQ (processor.getCurrentProgram(), 5);
-}
-
+// The program's index comes back with its edits, and so do the program's own values beside them.
 TEST (State, RoundTripIntoAFreshInstance)
 {
-    ZT4Processor original;
-    original.setCurrentProgram (9);
-    setParam (original, "xover2", 1234.5f);
-    setParam (original, "solo3", 1.0f);
-    setParam (original, "bmix4", 42.3f);
+    struct Case
+    {
+        const char* what;
+        int program;
+        std::vector<std::pair<const char*, float>> edits;
+    };
+    const Case cases[] {
+        { "a program as selected", 3, {} },
+        { "a crossover, a solo and a band mix edited", 9, { { "xover2", 1234.5f }, { "solo3", 1.0f }, { "bmix4", 42.3f } } },
+        { "one level edited", 14, { { "level2", -9.0f } } },
+    };
 
-    juce::MemoryBlock state;
-    original.getStateInformation (state);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ZT4Processor original;
+        original.setCurrentProgram (c.program);
+        for (const auto& [paramId, value] : c.edits)
+            setParam (original, paramId, value);
 
-    ZT4Processor restored;
-    restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (restored.getCurrentProgram(), 9);
-    expectSameValues (restored, original);
-    EXPECT_NEAR (getParam (restored, "xover2"), 1234.5f, 0.01f);
+        juce::MemoryBlock state;
+        original.getStateInformation (state);
+
+        ZT4Processor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (restored.getCurrentProgram(), c.program);
+        expectSameValues (restored, original);
+        for (const auto& [paramId, value] : c.edits)
+            EXPECT_NEAR (getParam (restored, paramId), value, 0.01f) << paramId;
+    }
 }
 
 TEST (State, BlockLayoutIsTheFrameworkXmlBlock)
@@ -372,21 +378,6 @@ TEST (State, ValueThatIsNotAPlainNumberRestoresTheDefault)
     ASSERT_NE (savedXml, nullptr);
     for (auto* param : savedXml->getChildWithTagNameIterator ("PARAM"))
         EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << param->getStringAttribute ("id");
-}
-
-TEST (State, EditedProgramRestoresEditsWithItsIndex)
-{
-    ZT4Processor original;
-    original.setCurrentProgram (14);
-    setParam (original, "level2", -9.0f);
-    juce::MemoryBlock state;
-    original.getStateInformation (state);
-
-    ZT4Processor restored;
-    restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (restored.getCurrentProgram(), 14);
-    EXPECT_NEAR (getParam (restored, "level2"), -9.0f, 1e-4f);
-    EXPECT_NEAR (getParam (restored, "drive2"), 20.0f, 1e-4f);
 }
 
 // A conformance check of hosts: set every parameter to some normalised value, then restore the state

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageCompare.h"
+#include "Interposers.h"
 
 #include "AnalogLookAndFeel.h"
 #include "FacePanel.h"
@@ -11,51 +12,12 @@
 #include "PanelSurface.h"
 #include "WornText.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <vector>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 using namespace zt::tex;
-
-// Thread starts go through this definition, which takes precedence over the C
-// library's, so a test can make starting a worker fail the way an exhausted
-// system would (EAGAIN, which std::thread reports as std::system_error).
-namespace
-{
-std::atomic<int> threadStartsLeft { -1 }; // -1: no limit
-std::atomic<int> threadStartAttempts { 0 };
-} // namespace
-
-extern "C" int pthread_create (pthread_t* __restrict thread, const pthread_attr_t* __restrict attributes,
-                               void* (*start) (void*), void* __restrict argument) noexcept
-{
-    using Create = int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
-    // Under a sanitizer this definition also displaces the sanitizer's own, which must still see every
-    // thread start (ThreadSanitizer cannot follow a thread it did not start); its name is fixed by clang 14.
-    static const auto create = []
-    {
-        if (auto* sanitizers = dlsym (RTLD_DEFAULT, "__interceptor_pthread_create"))
-            return reinterpret_cast<Create> (sanitizers);
-        return reinterpret_cast<Create> (dlsym (RTLD_NEXT, "pthread_create"));
-    }();
-
-    ++threadStartAttempts;
-
-    for (auto left = threadStartsLeft.load(); left >= 0;)
-    {
-        if (left == 0)
-            return EAGAIN;
-
-        if (threadStartsLeft.compare_exchange_weak (left, left - 1))
-            break;
-    }
-
-    return create (thread, attributes, start, argument);
-}
+using zt::test::threadStartAttempts;
+using zt::test::threadStartsLeft;
 
 namespace
 {

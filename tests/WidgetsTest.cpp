@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -343,36 +344,110 @@ TEST (Indicators, NixieShowsTheLastTwoDigits)
 
 // ---------------------------------------------------------------- knob
 
+// Thin anti-aliased lines may miss a single pixel centre; look at its neighbours too.
+float brightestNear (const juce::Image& image, juce::Point<float> p)
+{
+    float best = 0.0f;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            const auto c = image.getPixelAt (juce::roundToInt (p.x) + dx, juce::roundToInt (p.y) + dy);
+            best = std::max (best, c.getBrightness() * c.getFloatAlpha());
+        }
+    return best;
+}
+
+// Each style is turned with the mouse on the same continuous parameter, where a tenth of a drag can
+// show as a tenth of the range; what changes with the style is how many pixels a sweep takes and how
+// far the pointer travels.
 TEST_F (WidgetsTest, KnobStylesSetTheirSweepAndSensitivity)
 {
-    constexpr auto pi = juce::MathConstants<float>::pi;
-    const struct { const char* style; int pixels; float start, end; } cases[] {
-        { "selector", 110, 5.0f * pi / 3.0f, 7.0f * pi / 3.0f },
-        { "big", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f },
-        { "bar", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f },
-        { "small", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f },
-        { "Selector", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f }, // the comparison is case-sensitive
-        { "lever", 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f },
+    const struct { const char* style; float sweepDegrees; } cases[] {
+        { "selector", 120.0f }, // five positions, far enough apart to read, around the top
+        { "big", 270.0f },
+        { "bar", 270.0f },
+        { "small", 270.0f },
+        { "Selector", 270.0f }, // the comparison is case-sensitive
+        { "lever", 270.0f },    // a style without a face of its own turns like a plain knob
     };
+
+    auto* drive = state.getParameter ("drive1");
+    zt::AnalogLookAndFeel lf;
+    std::map<juce::String, float> fiftyPixels; // how far a 50-pixel drag turns each style
 
     for (const auto& c : cases)
     {
-        zt::Knob knob (state, "shape1", "SHAPE", c.style);
-        const auto rotary = knob.slider.getRotaryParameters();
-        EXPECT_EQ (knob.slider.getMouseDragSensitivity(), c.pixels) << c.style;
-        EXPECT_FLOAT_EQ (rotary.startAngleRadians, c.start) << c.style;
-        EXPECT_FLOAT_EQ (rotary.endAngleRadians, c.end) << c.style;
-        EXPECT_TRUE (rotary.stopAtEnd);
+        SCOPED_TRACE (c.style);
+        zt::HeadlessWindow window;
+        window.setLookAndFeel (&lf);
+        zt::Knob knob (state, "drive1", "DRIVE", c.style);
+        window.setBounds (0, 0, 160, 186);
+        window.addAndMakeVisible (knob);
+        knob.setBounds (window.getLocalBounds());
+        window.show();
+
         EXPECT_EQ (knob.slider.getProperties()["knob"].toString(), c.style);
-        EXPECT_EQ (knob.slider.getName(), "shape1");
+        EXPECT_EQ (knob.slider.getName(), "drive1");
         EXPECT_EQ (knob.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+
+        // From a normalised value, straight up by a number of pixels (down when negative); returns the value.
+        const auto dragUp = [&] (float from, float pixels)
+        {
+            drive->setValueNotifyingHost (from);
+            const auto start = knob.slider.getBounds().getCentre().toFloat();
+            window.moveTo (start);
+            window.press (start);
+            window.dragTo (start.translated (0.0f, -pixels));
+            window.release (start.translated (0.0f, -pixels));
+            return drive->getValue();
+        };
+
+        const auto pixels = (float) knob.slider.getMouseDragSensitivity();
+        EXPECT_EQ (dragUp (0.0f, pixels), 1.0f) << "the style's sensitivity sweeps the whole range";
+        EXPECT_LT (dragUp (0.0f, pixels - 2.0f), 1.0f) << "and nothing less does";
+        EXPECT_NEAR (dragUp (0.0f, pixels / 10.0f), 0.1f, 0.005f) << "a tenth of it, a tenth of the range";
+        EXPECT_NEAR (dragUp (0.5f, -pixels / 10.0f), 0.4f, 0.005f) << "down as up";
+        EXPECT_EQ (dragUp (0.0f, 2.0f * pixels), 1.0f) << "dragged beyond the end it stops there";
+        EXPECT_EQ (dragUp (1.0f, -2.0f * pixels), 0.0f) << "and at the start";
+        fiftyPixels[c.style] = dragUp (0.0f, 50.0f);
+
+        // The sweep the user sees: centred on the top, as wide as the style's.
+        const auto rotary = knob.slider.getRotaryParameters();
+        const auto from = juce::radiansToDegrees (rotary.startAngleRadians);
+        const auto to = juce::radiansToDegrees (rotary.endAngleRadians);
+        EXPECT_NEAR (to - from, c.sweepDegrees, 0.01f);
+        EXPECT_NEAR (std::remainder (0.5f * (from + to), 360.0f), 0.0f, 0.01f);
+
+        // And the face's pointer travels it: at the ends of the range it lies along the ends of the sweep.
+        const auto pointerAlong = [&] (float value, float degrees)
+        {
+            drive->setValueNotifyingHost (value);
+            const auto face = paintWhole (knob.slider);
+            const auto centre = face.getBounds().toFloat().getCentre();
+            const auto angle = juce::degreesToRadians (degrees);
+            const auto r = 0.125f * (float) face.getWidth(); // inside every face's pointer
+            return brightestNear (face, centre + juce::Point<float> (r * std::sin (angle), -r * std::cos (angle))) > 0.7f;
+        };
+        const auto half = 0.5f * c.sweepDegrees;
+        EXPECT_TRUE (pointerAlong (0.0f, -half));
+        EXPECT_FALSE (pointerAlong (0.0f, half));
+        EXPECT_TRUE (pointerAlong (0.5f, 0.0f));
+        EXPECT_TRUE (pointerAlong (1.0f, half));
+        EXPECT_FALSE (pointerAlong (1.0f, -half));
     }
+
+    // The selector's five steps are each a short drag; every other knob has the big knob's feel.
+    EXPECT_GT (fiftyPixels["selector"], 1.5f * fiftyPixels["big"]);
+    for (const auto* style : { "bar", "small", "Selector", "lever" })
+        EXPECT_EQ (fiftyPixels[style], fiftyPixels["big"]) << style;
 }
 
+// The caption strip is given in the parent's coordinates, where the panel's artwork engraves it.
 TEST_F (WidgetsTest, KnobCaptionAreaAndSliderBounds)
 {
     const struct { juce::Rectangle<int> bounds; juce::Rectangle<float> caption; int sliderHeight; } cases[] {
-        { { 52, 290, 74, 88 }, { 52, 352, 74, 26 }, 62 },
+        { { 52, 290, 74, 88 }, { 52, 352, 74, 26 }, 62 },      // the panel's first knob, low cut
+        { { 894, 434, 160, 172 }, { 894, 580, 160, 26 }, 146 }, // and its last, the master wet / dry
         { { 10, 20, 100, 26 }, { 10, 20, 100, 26 }, 0 },
         { { 10, 20, 100, 12 }, { 10, 20, 100, 12 }, 0 },
     };

@@ -102,6 +102,13 @@ FacePanel::FacePanel (ZT4Processor& p)
 
 FacePanel::~FacePanel() = default;
 
+const FacePanel::Plates& FacePanel::plates() noexcept
+{
+    static const Plates layout { { 14.0f, 14.0f, 1092.0f, 732.0f }, { 24.0f, 388.0f, 1072.0f, 348.0f },
+                                 { 32.0f, 24.0f, 392.0f, 72.0f }, { 868.0f, 614.0f, 212.0f, 112.0f } };
+    return layout;
+}
+
 juce::Rectangle<float> FacePanel::engravingBox (juce::Rectangle<float> slot, float k) noexcept
 {
     const auto height = 12.0f * k + 2.0f;

@@ -35,6 +35,16 @@ public:
         juce::Colour colour;
     };
 
+    /** The plates the artwork lays into the rack frame, in design coordinates: the painted main panel,
+        the darker lower plate under the bands and the master section, and the metal plates of the
+        maker's name and of the shapes' legend. */
+    struct Plates
+    {
+        juce::Rectangle<float> main, lower, name, legend;
+    };
+
+    static const Plates& plates() noexcept;
+
     /** The box a label of scale k is engraved in: height 12k + 2, centred on the slot's centre line. */
     static juce::Rectangle<float> engravingBox (juce::Rectangle<float> slot, float k) noexcept;
 

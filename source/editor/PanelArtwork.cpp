@@ -17,10 +17,10 @@ namespace zt
 {
 namespace
 {
-    const juce::Rectangle<float> mainPanel { 14.0f, 14.0f, 1092.0f, 732.0f };
-    const juce::Rectangle<float> lowerPlate { 24.0f, 388.0f, 1072.0f, 348.0f };
-    const juce::Rectangle<float> namePlate { 32.0f, 24.0f, 392.0f, 72.0f };
-    const juce::Rectangle<float> legendPlate { 868.0f, 614.0f, 212.0f, 112.0f };
+    const auto& mainPanel = FacePanel::plates().main;
+    const auto& lowerPlate = FacePanel::plates().lower;
+    const auto& namePlate = FacePanel::plates().name;
+    const auto& legendPlate = FacePanel::plates().legend;
 
     const juce::Colour stampViolet { 0xff4b2f73 };
     const juce::Colour grime { 0xff2a2114 };
