@@ -10,6 +10,7 @@
 #include "ParameterSnapshot.h"
 #include "Params.h"
 #include "SharedBackground.h"
+#include "SpectrumFifo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -69,6 +70,9 @@ public:
     std::atomic<float> levelOut { 0.0f };
     std::atomic<bool> clip { false };
 
+    // The host's input and the final output, for the editor's spectrum while it is open.
+    zt::SpectrumTaps spectrum;
+
     // The editor's rendered panel, kept so a reopened editor need not render it again.
     // Its pixels come from sharedBackground, so other instances need not render it either.
     juce::Image backgroundCache;
@@ -104,6 +108,7 @@ private:
     void processEffect (juce::AudioBuffer<float>& buffer);
     void guardOutput (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept;
     void resetSignalState() noexcept;
+    void tapSpectrum (zt::SpectrumFifo& fifo, const juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept;
 
     void updateFilters() noexcept;
     void updateControls() noexcept;
