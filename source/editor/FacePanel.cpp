@@ -17,8 +17,10 @@ namespace
 
 FacePanel::FacePanel (ZT4Processor& p)
     : processor (p),
-      bandDisplay (p.apvts)
+      bandDisplay (p.apvts),
+      spectrum (p.spectrum)
 {
+    bandDisplay.setSpectrum (&spectrum);
     addAndMakeVisible (bandDisplay);
     bandDisplay.setBounds (30, 128, 590, 156);
 
@@ -172,6 +174,8 @@ void FacePanel::tick (float dt)
         nixie.setValue (program);
     }
 
+    if (spectrum.step (dt, processor.getSampleRate()))
+        bandDisplay.repaintPlot();
     bandDisplay.refresh();
 }
 } // namespace zt

@@ -4,6 +4,7 @@
 #include "Marks.h"
 #include "Noise.h"
 #include "Params.h"
+#include "SpectrumTrace.h"
 
 #include <cmath>
 
@@ -171,11 +172,47 @@ void BandDisplay::mouseUp (const juce::MouseEvent&)
     dragIndex = -1;
 }
 
+void BandDisplay::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // The second press of the double click has opened a drag gesture of its own; it is closed
+    // first, so the host sees the reset as a gesture of its own, and the rest of the press moves nothing.
+    if (dragIndex >= 0)
+        edgeParameters[(size_t) dragIndex]->endChangeGesture();
+    dragIndex = -1;
+
+    const auto i = edgeAt ((float) e.x);
+    if (i < 0)
+        return;
+
+    auto* parameter = edgeParameters[(size_t) i];
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    parameter->endChangeGesture();
+    repaint();
+}
+
+juce::String BandDisplay::tagText (int i) const
+{
+    const auto* parameter = edgeParameters[(size_t) i];
+    return parameter->getText (parameter->convertTo0to1 (edge (i)), 0);
+}
+
+void BandDisplay::repaintPlot()
+{
+    // The trace's glow reaches a little past the plot; the bars' labels above it are left alone.
+    repaint (plot.expanded (3.0f).getSmallestIntegerContainer());
+}
+
 void BandDisplay::paint (juce::Graphics& g)
 {
-    for (size_t i = 0; i < shownValues.size(); ++i)
-        paintedValues[i] = shownValues[i]->load();
-    paintedOnce = true;
+    // A paint of part of the screen (where a popup closed, or the trace alone) leaves the rest
+    // as an older paint drew it: only a whole paint may count as showing the current values.
+    if (g.getClipBounds().contains (getLocalBounds()))
+    {
+        for (size_t i = 0; i < shownValues.size(); ++i)
+            paintedValues[i] = shownValues[i]->load();
+        paintedOnce = true;
+    }
 
     const auto bounds = getLocalBounds().toFloat();
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
@@ -231,6 +268,9 @@ void BandDisplay::paint (juce::Graphics& g)
         for (int k = 1; k <= 3; ++k)
             g.drawHorizontalLine ((int) (plot.getY() + plot.getHeight() * (float) k / 4.0f), plot.getX(),
                                   plot.getRight());
+
+        if (spectrum != nullptr)
+            spectrum->draw (g, plot);
 
         bool noSolo = true;
         for (int b = 0; b < numBands; ++b)
@@ -304,9 +344,7 @@ void BandDisplay::paint (juce::Graphics& g)
 
             if (highlighted)
             {
-                const auto hz = edge (i);
-                const auto off = (i == 0 && hz <= lowCutOffAtOrBelow) || (i == 4 && hz >= highCutOffAtOrAbove);
-                const auto text = off ? juce::String ("OFF") : formatHz (hz);
+                const auto text = tagText (i);
 
                 // Keep the tag on the screen when its edge sits near either end.
                 const auto tagX = xe < plot.getX() + 33.0f ? plot.getX() + 33.0f : juce::jmin (xe, plot.getRight() - 33.0f);

@@ -9,6 +9,8 @@
 
 namespace zt
 {
+class SpectrumTrace;
+
 /** The green screen showing the five frequency edges and the four bands between
     them; the edges are dragged sideways to set their frequencies. */
 class BandDisplay : public juce::Component
@@ -22,7 +24,14 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    /** Resets the edge under the pointer to its default, as one gesture. */
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    /** The trace drawn behind the bands and edges; null for none. Not owned. */
+    void setSpectrum (const SpectrumTrace* trace) noexcept { spectrum = trace; }
+    /** For a changed trace: repaints the plot alone, where the trace is drawn. */
+    void repaintPlot();
 
     /** For the panel's animation step, instead of repaint(): repaints only when a
         parameter the screen shows changed since its last paint, or while an edge is
@@ -35,6 +44,8 @@ public:
     float edge (int i) const;
     /** The edge whose line is nearest to x and closer than 9 units, or -1. */
     int edgeAt (float x) const;
+    /** The text of edge i's tag: its parameter's value text ("742 Hz", "4.05 kHz", "Off"). */
+    juce::String tagText (int i) const;
 
     int getHoverIndex() const noexcept { return hoverIndex; }
     int getDragIndex() const noexcept { return dragIndex; }
@@ -63,5 +74,6 @@ private:
     std::array<std::atomic<float>*, numShownValues> shownValues {};
     std::array<float, numShownValues> paintedValues {};
     bool paintedOnce = false;
+    const SpectrumTrace* spectrum = nullptr;
 };
 } // namespace zt
