@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 namespace zt
 {
@@ -64,6 +65,10 @@ private:
     static constexpr int numShownValues = inputSlot + 1 + numBands * numBandFields;
 
     float shown (int slot) const;
+    juce::Rectangle<float> screenArea() const;
+    juce::Image drawLayer (float density, const std::function<void (juce::Graphics&)>& draw) const;
+    void paintUnder (juce::Graphics&) const;
+    void paintGlass (juce::Graphics&) const;
 
     juce::AudioProcessorValueTreeState& state;
     int dragIndex = -1;
@@ -75,5 +80,15 @@ private:
     std::array<float, numShownValues> paintedValues {};
     bool paintedOnce = false;
     const SpectrumTrace* spectrum = nullptr;
+
+    // What lies behind the live marks and what lies on the glass in front of them, for one size
+    // and pixel density.
+    struct Layers
+    {
+        juce::Image under, glass;
+        juce::Rectangle<int> size;
+        float density = 0.0f;
+    };
+    Layers layers;
 };
 } // namespace zt

@@ -155,7 +155,8 @@ void SpectrumTrace::draw (juce::Graphics& g, juce::Rectangle<float> plot) const
     if (! isLit())
         return;
 
-    const juce::PathStrokeType thin (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    // Mitred joints: at two or three units a segment, rounded ones only cost more edges to fill.
+    const juce::PathStrokeType thin (1.0f);
 
     // The input is the faint afterglow of what went in; the output glows like the edges do.
     if (input.lit)
@@ -168,9 +169,9 @@ void SpectrumTrace::draw (juce::Graphics& g, juce::Rectangle<float> plot) const
     {
         const auto path = makePath (true, plot);
         g.setColour (ui::phosphor.withAlpha (0.16f));
-        g.strokePath (path, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (path, juce::PathStrokeType (3.5f));
         g.setColour (ui::phosphor.withAlpha (0.8f));
-        g.strokePath (path, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (path, juce::PathStrokeType (1.3f));
     }
 }
 } // namespace zt

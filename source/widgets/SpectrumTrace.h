@@ -39,7 +39,7 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int numPoints = 208;
     static constexpr float floorDb = -84.0f;
-    static constexpr float topDb = -6.0f;
+    static constexpr float topDb = 0.0f;
     static constexpr float fallDbPerSecond = 20.0f;
     /** Below this the audio counts as silence: the transform is skipped, the trace falls. */
     static constexpr float silence = 1.0e-5f;
