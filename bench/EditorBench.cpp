@@ -152,6 +152,9 @@ void animationFrame (benchmark::State& state)
 {
     const bool silent = state.range (0) == 0;
     Frames frames (1);
+    // Without the spectrum the audio thread leaves the taps empty, as with no editor, and the trace stays dark.
+    if (state.range (1) == 0)
+        frames.processor.spectrum.wanted = false;
 
     // Let the meters reach their working range, or their rest, before measuring.
     for (int i = 0; i < 60; ++i)
@@ -177,7 +180,8 @@ const bool registered = []
     benchmark::RegisterBenchmark ("Editor/background", background)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
     benchmark::RegisterBenchmark ("Editor/reopen", reopenedEditor)->Unit (benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark ("Editor/secondInstance", secondInstanceEditor)->Unit (benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark ("Editor/frame", animationFrame)->ArgName ("playing")->Arg (1)->Arg (0)
+    benchmark::RegisterBenchmark ("Editor/frame", animationFrame)->ArgNames ({ "playing", "spectrum" })
+        ->Args ({ 1, 1 })->Args ({ 1, 0 })->Args ({ 0, 1 })
         ->Unit (benchmark::kMillisecond)->UseRealTime();
     return true;
 }();

@@ -27,6 +27,7 @@ struct ProcessCase
     double sampleRate;
     int channels;
     int blockSize;
+    bool spectrum = false;
 };
 
 void processBlocks (benchmark::State& state, ProcessCase c)
@@ -45,6 +46,10 @@ void processBlocks (benchmark::State& state, ProcessCase c)
     juce::AudioBuffer<float> block (c.channels, c.blockSize);
     juce::MidiBuffer midi;
     int position = 0;
+    // As with the editor open. The editor's side is done here too, after every block, so the taps
+    // never fill up and drop (which costs less): the figure is an upper bound for the audio thread.
+    processor.spectrum.wanted = c.spectrum;
+    std::vector<float> drained (zt::SpectrumFifo::capacity);
 
     for (auto _ : state)
     {
@@ -56,6 +61,11 @@ void processBlocks (benchmark::State& state, ProcessCase c)
 
         processor.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (0));
+        if (c.spectrum)
+        {
+            processor.spectrum.input.pop (drained.data(), zt::SpectrumFifo::capacity);
+            processor.spectrum.output.pop (drained.data(), zt::SpectrumFifo::capacity);
+        }
     }
 
     // Audio seconds processed per CPU second.
@@ -90,6 +100,33 @@ const bool registered = []
             benchmark::RegisterBenchmark ((juce::String ("processBlocks/") + program.name + "/" + setting.name).toRawUTF8(),
                                           processBlocks,
                                           ProcessCase { program.program, setting.sampleRate, setting.channels, setting.blockSize });
+    // The headline again with the editor's spectrum taps filled.
+    benchmark::RegisterBenchmark ("processBlocks/DrumSmasher/48k_stereo_512/spectrum", processBlocks,
+                                  ProcessCase { 1, 48000.0, 2, 512, true });
+    benchmark::RegisterBenchmark ("processBlocks/DrumSmasher/48k_stereo_64/spectrum", processBlocks,
+                                  ProcessCase { 1, 48000.0, 2, 64, true });
+    return true;
+}();
+
+// The taps alone: one stereo block of 512 into each of the two, and out again.
+void spectrumTaps (benchmark::State& state)
+{
+    auto taps = std::make_unique<zt::SpectrumTaps>();
+    const auto material = makeMaterial (48000.0, 2);
+    std::vector<float> drained (zt::SpectrumFifo::capacity);
+    for (auto _ : state)
+    {
+        taps->input.push (material.getArrayOfReadPointers(), 2, 512);
+        taps->output.push (material.getArrayOfReadPointers(), 2, 512);
+        benchmark::ClobberMemory();
+        taps->input.pop (drained.data(), zt::SpectrumFifo::capacity);
+        taps->output.pop (drained.data(), zt::SpectrumFifo::capacity);
+    }
+}
+
+const bool tapsRegistered = []
+{
+    benchmark::RegisterBenchmark ("spectrumTaps/48k_stereo_512", spectrumTaps);
     return true;
 }();
 } // namespace

@@ -52,6 +52,7 @@ target_sources(ZT4 PRIVATE
     source/widgets/Nixie.cpp
     source/widgets/VUMeter.cpp
     source/widgets/BandDisplay.cpp
+    source/widgets/SpectrumTrace.cpp
     source/editor/FacePanel.cpp
     source/editor/PanelArtwork.cpp
     source/editor/PluginEditor.cpp)

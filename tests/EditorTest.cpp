@@ -594,7 +594,21 @@ TEST (EditorWindow, ASilentPanelRepaintsNothing)
         return marked;
     };
 
-    for (int i = 0; i < 90; ++i)
+    // A second of a tone draws the trace, then the tone stops: the trace falls to the floor at
+    // 20 dB a second (under four seconds from a loud tone) and then, like everything else, rests.
+    const auto tone = zt::test::sine (440.0f, 0.1f, 1600);
+    juce::MidiBuffer midi;
+    frame(); // the first paint lays out the screen's plot
+    const auto plot = panel.bandDisplay.getPlot().getSmallestIntegerContainer() + panel.bandDisplay.getPosition();
+    for (int i = 0; i < 30; ++i)
+    {
+        auto block = tone;
+        processor->processBlock (block, midi);
+        const auto marked = frame();
+        if (i == 0)
+            EXPECT_TRUE (marked.intersects (plot));
+    }
+    for (int i = 0; i < 150; ++i)
         frame();
     for (int i = 0; i < 30; ++i)
         EXPECT_TRUE (frame().isEmpty()) << i;

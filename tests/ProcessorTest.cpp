@@ -110,6 +110,7 @@ TEST (Processing, AudioThreadNeverAllocates)
     auto buffer = sine (220.0f, 0.8f, 512);
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi); // let statics such as the curve constants initialise
+    processor->spectrum.wanted = true; // as while the editor is open: the taps fill up and then drop
 
     const char* ids[] = { "drive1", "xover2", "lowCut", "highCut", "solo3", "mute2", "shape4", "mix", "input" };
     const float values[] = { 12.0f, 300.0f, 80.0f, 8000.0f, 1.0f, 1.0f, 4.0f, 50.0f, -6.0f };
@@ -151,6 +152,95 @@ TEST (Processing, AudioThreadNeverAllocates)
     }
 
     EXPECT_EQ (allocationCount.load(), 0);
+}
+
+// ---------------------------------------------------------------- spectrum taps
+
+// Samples numbered 0, 1, 2, ... as the mean of two channels (2n and 0), pushed in blocks of odd
+// sizes and popped in others, so that both ends wrap around the storage many times.
+TEST (SpectrumFifo, KeepsOrderAcrossWrapsAndNeverAllocatesOnPush)
+{
+    auto fifo = std::make_unique<zt::SpectrumFifo>();
+    std::vector<float> left (1000), right (1000, 0.0f), popped (zt::SpectrumFifo::capacity);
+    const float* channels[] { left.data(), right.data() };
+
+    int pushed = 0, expected = 0;
+    allocationCount = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        const int n = round % 2 == 0 ? 1000 : 333;
+        for (int i = 0; i < n; ++i)
+            left[(size_t) i] = 2.0f * (float) (pushed + i);
+        countAllocations = true;
+        const int taken = fifo->push (channels, 2, n);
+        countAllocations = false;
+        ASSERT_EQ (taken, n) << "room enough: popped faster than pushed";
+        pushed += n;
+
+        const int got = fifo->pop (popped.data(), round % 3 == 0 ? 777 : 5000);
+        for (int i = 0; i < got; ++i, ++expected)
+            ASSERT_EQ (popped[(size_t) i], (float) expected) << "round " << round;
+    }
+    while (const int got = fifo->pop (popped.data(), 100))
+        for (int i = 0; i < got; ++i, ++expected)
+            ASSERT_EQ (popped[(size_t) i], (float) expected);
+
+    EXPECT_EQ (expected, pushed);
+    EXPECT_GT (pushed, 4 * zt::SpectrumFifo::capacity);
+    EXPECT_EQ (allocationCount.load(), 0);
+}
+
+TEST (SpectrumFifo, AFullFifoDropsTheRestOfAPush)
+{
+    auto fifo = std::make_unique<zt::SpectrumFifo>();
+    constexpr int capacity = zt::SpectrumFifo::capacity;
+    std::vector<float> ramp (capacity + 500), popped (capacity + 500);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (float) i;
+    const float* mono[] { ramp.data() };
+
+    // Half full, then a push larger than the room left: the part that fits goes in, whole and in order.
+    ASSERT_EQ (fifo->push (mono, 1, capacity / 2), capacity / 2);
+    EXPECT_EQ (fifo->push (mono, 1, capacity + 500), capacity - capacity / 2);
+    EXPECT_EQ (fifo->push (mono, 1, 10), 0) << "full: nothing goes in, nothing waits";
+    EXPECT_EQ (fifo->getNumReady(), capacity);
+
+    ASSERT_EQ (fifo->pop (popped.data(), capacity + 500), capacity);
+    for (int i = 0; i < capacity; ++i)
+        ASSERT_EQ (popped[(size_t) i], (float) (i < capacity / 2 ? i : i - capacity / 2)) << i;
+
+    // Emptied, it takes audio again from where the storage stands.
+    EXPECT_EQ (fifo->push (mono, 1, 300), 300);
+    ASSERT_EQ (fifo->pop (popped.data(), 1000), 300);
+    EXPECT_EQ (popped[299], 299.0f);
+}
+
+// The taps cost the audio thread nothing until an editor asks for them.
+TEST (SpectrumFifo, ProcessorFeedsTheTapsOnlyWhileWanted)
+{
+    auto processor = makeProcessor (48000.0, 512);
+    auto buffer = sine (1000.0f, 0.5f, 512);
+    juce::MidiBuffer midi;
+
+    processor->processBlock (buffer, midi);
+    EXPECT_EQ (processor->spectrum.input.getNumReady(), 0);
+    EXPECT_EQ (processor->spectrum.output.getNumReady(), 0);
+
+    processor->spectrum.wanted = true;
+    buffer = sine (1000.0f, 0.5f, 512);
+    const auto firstIn = (buffer.getSample (0, 100) + buffer.getSample (1, 100)) / 2.0f;
+    processor->processBlock (buffer, midi);
+    const auto firstOut = (buffer.getSample (0, 100) + buffer.getSample (1, 100)) / 2.0f;
+    processor->processBlockBypassed (buffer, midi);
+    ASSERT_EQ (processor->spectrum.input.getNumReady(), 1024);
+    ASSERT_EQ (processor->spectrum.output.getNumReady(), 1024);
+
+    std::vector<float> in (1024), out (1024);
+    processor->spectrum.input.pop (in.data(), 1024);
+    processor->spectrum.output.pop (out.data(), 1024);
+    EXPECT_EQ (in[100], firstIn) << "the input as it came, before the effect";
+    EXPECT_EQ (out[100], firstOut) << "the output as it leaves";
+    EXPECT_NE (in[100], out[100]);
 }
 
 TEST (Processing, OutputDoesNotDependOnTheHostBlockSize)

@@ -903,6 +903,200 @@ TEST_F (BandDisplayTest, RefreshRepaintsOnlyForChangesHoverAndDrag)
     EXPECT_EQ (*repaints, 0) << "after the drag";
 }
 
+// Paints covering part of the screen, such as the trace's, or where a popup closed over it,
+// leave the rest as it was: they must not count as showing the current values.
+TEST_F (BandDisplayTest, APartialPaintDoesNotCountAsShowingTheValues)
+{
+    auto* repaints = attachProbe (display);
+    layOut();
+
+    set (zt::id::xover2, 2000.0f);
+    {
+        juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (display.getPlot().getSmallestIntegerContainer());
+        display.paint (g);
+    }
+    *repaints = 0;
+    display.refresh();
+    EXPECT_EQ (*repaints, 1) << "the screen outside the painted part still shows the old crossover";
+
+    layOut();
+    *repaints = 0;
+    display.refresh();
+    EXPECT_EQ (*repaints, 0);
+}
+
+TEST_F (BandDisplayTest, DoubleClickResetsAnEdgeInOneGesture)
+{
+    // Records the order of what the host hears.
+    struct Sequence final : juce::AudioProcessorParameter::Listener
+    {
+        juce::String events;
+        void parameterValueChanged (int, float) override { events << "s"; }
+        void parameterGestureChanged (int, bool starting) override { events << (starting ? "b" : "e"); }
+    };
+
+    const float moved[] { 60.0f, 200.0f, 1500.0f, 6000.0f, 12000.0f };
+    for (int i = 0; i < 5; ++i)
+        set (zt::id::edges[i], moved[i]);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* parameter = state.getParameter (zt::id::edges[i]);
+        Sequence log;
+        parameter->addListener (&log);
+
+        // As the framework delivers a double click: down, up, down, double click, up.
+        const auto x = std::round (display.freqToX (display.edge (i)));
+        const auto at = mouseAt (display, x, 60.0f, {}, 2);
+        display.mouseDown (mouseAt (display, x, 60.0f));
+        display.mouseUp (mouseAt (display, x, 60.0f));
+        display.mouseDown (at);
+        display.mouseDoubleClick (at);
+        display.mouseDrag (mouseAt (display, x + 30.0f, 60.0f, {}, 2));
+        display.mouseUp (at);
+        parameter->removeListener (&log);
+
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << i;
+        EXPECT_EQ (log.events, "bebebse") << i << ": the reset is a gesture of its own, and nothing moves after it";
+    }
+
+    // Away from every edge a double click changes nothing.
+    set (zt::id::xover2, 1500.0f);
+    const auto before = get (zt::id::xover2);
+    const auto between = std::round (display.freqToX (400.0f));
+    ASSERT_EQ (display.edgeAt (between), -1);
+    display.mouseDoubleClick (mouseAt (display, between, 60.0f, {}, 2));
+    EXPECT_EQ (get (zt::id::xover2), before);
+}
+
+TEST_F (BandDisplayTest, ADraggedEdgeTagsItselfWithItsValueText)
+{
+    const struct { const char* paramID; int edgeIndex; float hz; const char* text; } cases[] {
+        { "xover2", 2, 742.0f, "742 Hz" },
+        { "xover3", 3, 4046.0f, "4.05 kHz" },
+        { "highCut", 4, 12500.0f, "12.5 kHz" },
+        { "lowCut", 0, 20.0f, "Off" },
+        { "highCut", 4, 22000.0f, "Off" },
+    };
+    for (const auto& c : cases)
+    {
+        set (c.paramID, c.hz);
+        EXPECT_EQ (display.tagText (c.edgeIndex), c.text) << c.paramID;
+    }
+
+    // While dragged, the tag follows the value the host sees, step by step.
+    auto* xover1 = state.getParameter (zt::id::xover1);
+    const auto x1 = std::round (display.freqToX (display.edge (1)));
+    display.mouseDown (mouseAt (display, x1, 60.0f));
+    for (const auto dx : { 7.0f, 19.0f, 33.0f })
+    {
+        display.mouseDrag (mouseAt (display, x1 + dx, 60.0f));
+        EXPECT_EQ (display.tagText (1), xover1->getCurrentValueAsText());
+    }
+    const auto dragged = layOut();
+    display.mouseUp (mouseAt (display, x1 + 33.0f, 60.0f));
+    display.mouseExit (mouseAt (display, x1 + 33.0f, 60.0f));
+    const auto released = layOut();
+
+    const juce::Point<int> inTag { (int) display.freqToX (display.edge (1)) + 20, 34 + 14 };
+    EXPECT_NE (dragged.getPixelAt (inTag.x, inTag.y), released.getPixelAt (inTag.x, inTag.y)) << "the tag shows while dragged";
+}
+
+// ---------------------------------------------------------------- spectrum
+
+class SpectrumTraceTest : public BandDisplayTest
+{
+protected:
+    std::unique_ptr<zt::SpectrumTaps> taps = std::make_unique<zt::SpectrumTaps>();
+    std::unique_ptr<zt::SpectrumTrace> trace = std::make_unique<zt::SpectrumTrace> (*taps);
+    double phase = 0.0;
+
+    /** One panel step with a frame of a sine (or of silence) arriving first. */
+    bool step (float hz, float amplitude, double rate = 48000.0)
+    {
+        std::vector<float> frame ((size_t) (rate / 30.0));
+        for (auto& sample : frame)
+        {
+            sample = amplitude * (float) std::sin (phase);
+            phase += juce::MathConstants<double>::twoPi * hz / rate;
+        }
+        const float* channels[] { frame.data() };
+        taps->input.push (channels, 1, (int) frame.size());
+        taps->output.push (channels, 1, (int) frame.size());
+        return trace->step (1.0f / 30.0f, rate);
+    }
+
+    /** The highest point of a trace as drawn on the display's plot. */
+    juce::Point<float> peak (bool output = true)
+    {
+        const auto path = trace->makePath (output, display.getPlot());
+        juce::Path::Iterator it (path);
+        juce::Point<float> top { 0.0f, 1.0e9f };
+        while (it.next())
+            if (it.y1 < top.y)
+                top = { it.x1, it.y1 };
+        return top;
+    }
+};
+
+TEST_F (SpectrumTraceTest, ASinePeaksAtItsFrequencyOnTheDisplaysAxis)
+{
+    for (const auto rate : { 48000.0, 44100.0, 96000.0 })
+        for (const auto hz : { 1000.0f, 100.0f, 8000.0f })
+        {
+            trace = std::make_unique<zt::SpectrumTrace> (*taps);
+            for (int i = 0; i < 6; ++i)
+                step (hz, 0.25f, rate);
+            // Within a point of the trace (2.5 units apart), or where the transform's bins are wider
+            // than that, within half a bin.
+            const auto halfBin = 0.5f * (float) rate / (float) zt::SpectrumTrace::fftSize;
+            const auto tolerance = std::max (2.0f, 0.5f * (display.freqToX (hz + halfBin) - display.freqToX (hz - halfBin)));
+            for (const auto output : { true, false })
+                EXPECT_NEAR (peak (output).x, display.freqToX (hz), tolerance) << hz << " Hz at " << rate << (output ? " output" : " input");
+        }
+
+    // A sine at -12 dBFS stands at -12 dB on the trace's scale, within a decibel.
+    const auto plot = display.getPlot();
+    const auto dbAt = [&] (float y) { return zt::SpectrumTrace::floorDb + (plot.getBottom() - y) / plot.getHeight() * (zt::SpectrumTrace::topDb - zt::SpectrumTrace::floorDb); };
+    EXPECT_NEAR (dbAt (peak().y), -12.0f, 1.0f);
+}
+
+TEST_F (SpectrumTraceTest, RisesAtOnceFallsSlowlyAndThenRestsWithoutRepaints)
+{
+    const auto plot = display.getPlot();
+    const auto dbPerUnit = (zt::SpectrumTrace::topDb - zt::SpectrumTrace::floorDb) / plot.getHeight();
+
+    EXPECT_FALSE (trace->isLit());
+    EXPECT_FALSE (trace->step (1.0f / 30.0f, 48000.0)) << "no audio, nothing to show";
+    EXPECT_TRUE (step (1000.0f, 0.25f)) << "the first frame of sound shows at once";
+    const auto top = peak().y;
+    EXPECT_LT (top, plot.getBottom() - 0.5f * plot.getHeight());
+
+    // Silence arriving: the peak falls 20 dB a second, once the sine has left the analysis window.
+    for (int i = 0; i < 3; ++i)
+        step (1000.0f, 0.0f);
+    const auto afterWindow = peak().y;
+    for (int i = 0; i < 15; ++i)
+        EXPECT_TRUE (step (1000.0f, 0.0f));
+    EXPECT_NEAR ((peak().y - afterWindow) * dbPerUnit, 10.0f, 0.5f) << "half a second at 20 dB/s";
+
+    // Fallen to the floor, it rests: no repaint, whether silence keeps arriving or nothing does.
+    for (int i = 0; i < 150; ++i)
+        step (1000.0f, 0.0f);
+    EXPECT_FALSE (trace->isLit());
+    EXPECT_FALSE (step (1000.0f, 0.0f));
+    EXPECT_FALSE (trace->step (1.0f / 30.0f, 48000.0));
+}
+
+TEST_F (SpectrumTraceTest, AnOpenTraceAsksForTheTaps)
+{
+    EXPECT_TRUE (taps->wanted.load());
+    trace.reset();
+    EXPECT_FALSE (taps->wanted.load());
+}
+
 TEST_F (BandDisplayTest, HoverHighlightsAnEdgeAndShowsItsTag)
 {
     const auto plain = layOut();

@@ -17,8 +17,10 @@ namespace
 
 FacePanel::FacePanel (ZT4Processor& p)
     : processor (p),
-      bandDisplay (p.apvts)
+      bandDisplay (p.apvts),
+      spectrum (p.spectrum)
 {
+    bandDisplay.setSpectrum (&spectrum);
     addAndMakeVisible (bandDisplay);
     bandDisplay.setBounds (30, 128, 590, 156);
 
@@ -196,6 +198,8 @@ void FacePanel::tick (float dt)
 
     powerLamp.setOn (! processor.isHostBypassed());
 
+    if (spectrum.step (dt, processor.getSampleRate()))
+        bandDisplay.repaintPlot();
     bandDisplay.refresh();
 }
 } // namespace zt

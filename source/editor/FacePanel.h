@@ -65,6 +65,7 @@ public:
     // The widgets are public so that tests and the gallery can find and drive them by
     // their role; nothing outside the panel changes them in the product.
     BandDisplay bandDisplay;
+    SpectrumTrace spectrum;
     std::vector<std::unique_ptr<Knob>> knobs;
     std::vector<std::unique_ptr<ToggleSwitch>> switches; // solo 1, mute 1, solo 2, mute 2, ...
     std::vector<std::unique_ptr<Lamp>> soloLamps;

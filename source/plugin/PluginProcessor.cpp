@@ -205,12 +205,14 @@ void ZT4Processor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypa
     // One NaN or infinity from the host would stay in the recursive filters and the DC blocker for
     // good. Such a sample counts as silence; finite blocks pass the check unchanged.
     zt::badSamples::silenceNonFinite (buffer, channels, numSamples);
+    tapSpectrum (spectrum.input, buffer, channels, numSamples);
 
     if (! bypass.isActive (bypassed))
     {
         bypass.remember (buffer.getArrayOfReadPointers(), channels, numSamples);
         processEffect (buffer);
         guardOutput (buffer, channels, numSamples);
+        tapSpectrum (spectrum.output, buffer, channels, numSamples);
         return;
     }
 
@@ -225,6 +227,14 @@ void ZT4Processor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypa
         guardOutput (part, channels, length);
         bypass.blend (part.getArrayOfWritePointers(), channels, length, bypassed);
     }
+    tapSpectrum (spectrum.output, buffer, channels, numSamples);
+}
+
+void ZT4Processor::tapSpectrum (zt::SpectrumFifo& fifo, const juce::AudioBuffer<float>& buffer, int channels,
+                                int numSamples) noexcept
+{
+    if (spectrum.wanted.load (std::memory_order_relaxed))
+        fifo.push (buffer.getArrayOfReadPointers(), channels, numSamples);
 }
 
 void ZT4Processor::guardOutput (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept

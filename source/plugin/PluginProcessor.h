@@ -10,6 +10,7 @@
 #include "ParameterSnapshot.h"
 #include "Params.h"
 #include "SharedBackground.h"
+#include "SpectrumFifo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -83,6 +84,9 @@ public:
     static constexpr float minEditorScale = 0.7f;
     static constexpr float maxEditorScale = 1.5f;
 
+    // The host's input and the final output, for the editor's spectrum while it is open.
+    zt::SpectrumTaps spectrum;
+
     // The editor's rendered panel, kept so a reopened editor need not render it again.
     // Its pixels come from sharedBackground, so other instances need not render it either.
     juce::Image backgroundCache;
@@ -118,6 +122,7 @@ private:
     void processEffect (juce::AudioBuffer<float>& buffer);
     void guardOutput (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept;
     void resetSignalState() noexcept;
+    void tapSpectrum (zt::SpectrumFifo& fifo, const juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept;
 
     void updateFilters() noexcept;
     void updateControls() noexcept;

@@ -4,6 +4,7 @@
 #include "Marks.h"
 #include "Noise.h"
 #include "Params.h"
+#include "SpectrumTrace.h"
 
 #include <cmath>
 
@@ -171,66 +172,76 @@ void BandDisplay::mouseUp (const juce::MouseEvent&)
     dragIndex = -1;
 }
 
+void BandDisplay::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // The second press of the double click has opened a drag gesture of its own; it is closed
+    // first, so the host sees the reset as a gesture of its own, and the rest of the press moves nothing.
+    if (dragIndex >= 0)
+        edgeParameters[(size_t) dragIndex]->endChangeGesture();
+    dragIndex = -1;
+
+    const auto i = edgeAt ((float) e.x);
+    if (i < 0)
+        return;
+
+    auto* parameter = edgeParameters[(size_t) i];
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    parameter->endChangeGesture();
+    repaint();
+}
+
+juce::String BandDisplay::tagText (int i) const
+{
+    const auto* parameter = edgeParameters[(size_t) i];
+    return parameter->getText (parameter->convertTo0to1 (edge (i)), 0);
+}
+
+void BandDisplay::repaintPlot()
+{
+    // The trace's glow reaches a little past the plot; the bars' labels above it are left alone.
+    repaint (plot.expanded (3.0f).getSmallestIntegerContainer());
+}
+
 void BandDisplay::paint (juce::Graphics& g)
 {
-    for (size_t i = 0; i < shownValues.size(); ++i)
-        paintedValues[i] = shownValues[i]->load();
-    paintedOnce = true;
+    // A paint of part of the screen (where a popup closed, or the trace alone) leaves the rest
+    // as an older paint drew it: only a whole paint may count as showing the current values.
+    if (g.getClipBounds().contains (getLocalBounds()))
+    {
+        for (size_t i = 0; i < shownValues.size(); ++i)
+            paintedValues[i] = shownValues[i]->load();
+        paintedOnce = true;
+    }
 
     const auto bounds = getLocalBounds().toFloat();
-    const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+    const auto screen = screenArea();
+    plot = { screen.getX() + 16.0f, screen.getY() + 24.0f, juce::jmax (0.0f, screen.getWidth() - 32.0f),
+             juce::jmax (0.0f, screen.getHeight() - 46.0f) };
 
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.fillRoundedRectangle (x + 1.5f, y + 3.0f, w, h, 9.0f);
+    // The case, the screen's dark glass and its scale, and the marks on the glass never change with
+    // the values: they are drawn once a size, at the pixel density they are shown at, so that the
+    // trace repaints 30 times a second without them.
+    const auto density = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (layers.under.isNull() || layers.size != getLocalBounds() || layers.density != density)
+    {
+        layers.size = getLocalBounds();
+        layers.density = density;
+        layers.under = drawLayer (density, [this] (juce::Graphics& layer) { paintUnder (layer); });
+        layers.glass = drawLayer (density, [this] (juce::Graphics& layer) { paintGlass (layer); });
+    }
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff23201d), 0.0f, 0.0f, juce::Colour (0xff080706), 0.0f, h,
-                                             false));
-    g.fillRoundedRectangle (bounds, 9.0f);
-
-    tex::scratches (g, bounds.reduced (3.0f), 14, 991, 0.45f);
-
-    tex::rustyScrew (g, { x + 10.0f, y + 10.0f }, 3.8f, 0.4f, 11);
-    tex::rustyScrew (g, { x + w - 10.0f, y + 10.0f }, 3.8f, 1.7f, 12);
-    tex::rustyScrew (g, { x + 10.0f, y + h - 10.0f }, 3.8f, 2.6f, 13);
-    tex::rustyScrew (g, { x + w - 10.0f, y + h - 10.0f }, 3.8f, 0.9f, 14);
-
-    const juce::Rectangle<float> screen (x + 20.0f, y + 10.0f, juce::jmax (0.0f, w - 40.0f), juce::jmax (0.0f, h - 20.0f));
-    const auto sx = screen.getX(), sy = screen.getY(), sw = screen.getWidth(), sh = screen.getHeight();
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0f2a18), screen.getCentreX(), screen.getCentreY(),
-                                             juce::Colour (0xff020704), sx, sy, true));
-    g.fillRoundedRectangle (screen, 16.0f);
-
-    plot = { sx + 16.0f, sy + 24.0f, juce::jmax (0.0f, sw - 32.0f), juce::jmax (0.0f, sh - 46.0f) };
-    const auto plotBottom = plot.getBottom();
+    g.drawImage (layers.under, bounds);
 
     {
+        // Everything live lies clear of the screen's rounded corners, so a plain rectangle clips it,
+        // and far more cheaply than the outline would on every frame of the trace.
         juce::Graphics::ScopedSaveState behindGlass (g);
-        juce::Path screenOutline;
-        screenOutline.addRoundedRectangle (screen, 16.0f);
-        g.reduceClipRegion (screenOutline);
+        g.reduceClipRegion (screen.getSmallestIntegerContainer());
+        const auto plotBottom = plot.getBottom();
 
-        g.setFont (ui::mono (11.0f, true));
-        for (const auto f : gridHz)
-        {
-            const auto xg = freqToX (f);
-            g.setColour (ui::phosphor.withAlpha (0.13f));
-            for (auto yy = plot.getY(); yy < plotBottom; yy += 4.0f)
-                g.drawVerticalLine ((int) xg, yy, yy + 2.0f);
-
-            g.setColour (ui::phosphor.withAlpha (0.45f));
-            g.drawText (gridLabel (f), juce::Rectangle<float> (xg - 15.0f, plotBottom + 4.0f, 30.0f, 10.0f),
-                        juce::Justification::centred, false);
-        }
-
-        g.setColour (ui::phosphor.withAlpha (0.4f));
-        g.drawText ("Hz", juce::Rectangle<float> (plot.getRight() - 22.0f, plot.getY() - 12.0f, 24.0f, 10.0f),
-                    juce::Justification::centredRight, false);
-
-        g.setColour (ui::phosphor.withAlpha (0.1f));
-        for (int k = 1; k <= 3; ++k)
-            g.drawHorizontalLine ((int) (plot.getY() + plot.getHeight() * (float) k / 4.0f), plot.getX(),
-                                  plot.getRight());
+        if (spectrum != nullptr)
+            spectrum->draw (g, plot);
 
         bool noSolo = true;
         for (int b = 0; b < numBands; ++b)
@@ -304,9 +315,7 @@ void BandDisplay::paint (juce::Graphics& g)
 
             if (highlighted)
             {
-                const auto hz = edge (i);
-                const auto off = (i == 0 && hz <= lowCutOffAtOrBelow) || (i == 4 && hz >= highCutOffAtOrAbove);
-                const auto text = off ? juce::String ("OFF") : formatHz (hz);
+                const auto text = tagText (i);
 
                 // Keep the tag on the screen when its edge sits near either end.
                 const auto tagX = xe < plot.getX() + 33.0f ? plot.getX() + 33.0f : juce::jmin (xe, plot.getRight() - 33.0f);
@@ -318,6 +327,95 @@ void BandDisplay::paint (juce::Graphics& g)
                 g.drawText (text, tag, juce::Justification::centred, false);
             }
         }
+
+    }
+
+    g.drawImage (layers.glass, bounds);
+}
+
+juce::Rectangle<float> BandDisplay::screenArea() const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    return { bounds.getX() + 20.0f, bounds.getY() + 10.0f, juce::jmax (0.0f, bounds.getWidth() - 40.0f),
+             juce::jmax (0.0f, bounds.getHeight() - 20.0f) };
+}
+
+juce::Image BandDisplay::drawLayer (float density, const std::function<void (juce::Graphics&)>& draw) const
+{
+    const auto w = juce::jmax (1, juce::roundToInt ((float) getWidth() * density));
+    const auto h = juce::jmax (1, juce::roundToInt ((float) getHeight() * density));
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) w / (float) juce::jmax (1, getWidth()),
+                                                  (float) h / (float) juce::jmax (1, getHeight())));
+    draw (g);
+    return image;
+}
+
+void BandDisplay::paintUnder (juce::Graphics& g) const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.fillRoundedRectangle (x + 1.5f, y + 3.0f, w, h, 9.0f);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff23201d), 0.0f, 0.0f, juce::Colour (0xff080706), 0.0f, h,
+                                             false));
+    g.fillRoundedRectangle (bounds, 9.0f);
+
+    tex::scratches (g, bounds.reduced (3.0f), 14, 991, 0.45f);
+
+    tex::rustyScrew (g, { x + 10.0f, y + 10.0f }, 3.8f, 0.4f, 11);
+    tex::rustyScrew (g, { x + w - 10.0f, y + 10.0f }, 3.8f, 1.7f, 12);
+    tex::rustyScrew (g, { x + 10.0f, y + h - 10.0f }, 3.8f, 2.6f, 13);
+    tex::rustyScrew (g, { x + w - 10.0f, y + h - 10.0f }, 3.8f, 0.9f, 14);
+
+    const juce::Rectangle<float> screen (x + 20.0f, y + 10.0f, juce::jmax (0.0f, w - 40.0f), juce::jmax (0.0f, h - 20.0f));
+    const auto sx = screen.getX(), sy = screen.getY(), sw = screen.getWidth(), sh = screen.getHeight();
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0f2a18), screen.getCentreX(), screen.getCentreY(),
+                                             juce::Colour (0xff020704), sx, sy, true));
+    g.fillRoundedRectangle (screen, 16.0f);
+
+    const auto plotBottom = plot.getBottom();
+    juce::Graphics::ScopedSaveState behindGlass (g);
+    juce::Path screenOutline;
+    screenOutline.addRoundedRectangle (screen, 16.0f);
+    g.reduceClipRegion (screenOutline);
+
+    g.setFont (ui::mono (11.0f, true));
+    for (const auto f : gridHz)
+    {
+        const auto xg = freqToX (f);
+        g.setColour (ui::phosphor.withAlpha (0.13f));
+        for (auto yy = plot.getY(); yy < plotBottom; yy += 4.0f)
+            g.drawVerticalLine ((int) xg, yy, yy + 2.0f);
+
+        g.setColour (ui::phosphor.withAlpha (0.45f));
+        g.drawText (gridLabel (f), juce::Rectangle<float> (xg - 15.0f, plotBottom + 4.0f, 30.0f, 10.0f),
+                    juce::Justification::centred, false);
+    }
+
+    g.setColour (ui::phosphor.withAlpha (0.4f));
+    g.drawText ("Hz", juce::Rectangle<float> (plot.getRight() - 22.0f, plot.getY() - 12.0f, 24.0f, 10.0f),
+                juce::Justification::centredRight, false);
+
+    g.setColour (ui::phosphor.withAlpha (0.1f));
+    for (int k = 1; k <= 3; ++k)
+        g.drawHorizontalLine ((int) (plot.getY() + plot.getHeight() * (float) k / 4.0f), plot.getX(),
+                              plot.getRight());
+}
+
+void BandDisplay::paintGlass (juce::Graphics& g) const
+{
+    const auto screen = screenArea();
+    const auto sx = screen.getX(), sy = screen.getY(), sw = screen.getWidth(), sh = screen.getHeight();
+    {
+        juce::Graphics::ScopedSaveState behindGlass (g);
+        juce::Path screenOutline;
+        screenOutline.addRoundedRectangle (screen, 16.0f);
+        g.reduceClipRegion (screenOutline);
 
         const tex::Noise noise { 4242 };
         for (int i = 0; i < 160; ++i)

@@ -6,9 +6,12 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 namespace zt
 {
+class SpectrumTrace;
+
 /** The green screen showing the five frequency edges and the four bands between
     them; the edges are dragged sideways to set their frequencies. */
 class BandDisplay : public juce::Component
@@ -22,7 +25,14 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    /** Resets the edge under the pointer to its default, as one gesture. */
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    /** The trace drawn behind the bands and edges; null for none. Not owned. */
+    void setSpectrum (const SpectrumTrace* trace) noexcept { spectrum = trace; }
+    /** For a changed trace: repaints the plot alone, where the trace is drawn. */
+    void repaintPlot();
 
     /** For the panel's animation step, instead of repaint(): repaints only when a
         parameter the screen shows changed since its last paint, or while an edge is
@@ -35,6 +45,8 @@ public:
     float edge (int i) const;
     /** The edge whose line is nearest to x and closer than 9 units, or -1. */
     int edgeAt (float x) const;
+    /** The text of edge i's tag: its parameter's value text ("742 Hz", "4.05 kHz", "Off"). */
+    juce::String tagText (int i) const;
 
     int getHoverIndex() const noexcept { return hoverIndex; }
     int getDragIndex() const noexcept { return dragIndex; }
@@ -53,6 +65,10 @@ private:
     static constexpr int numShownValues = inputSlot + 1 + numBands * numBandFields;
 
     float shown (int slot) const;
+    juce::Rectangle<float> screenArea() const;
+    juce::Image drawLayer (float density, const std::function<void (juce::Graphics&)>& draw) const;
+    void paintUnder (juce::Graphics&) const;
+    void paintGlass (juce::Graphics&) const;
 
     juce::AudioProcessorValueTreeState& state;
     int dragIndex = -1;
@@ -63,5 +79,16 @@ private:
     std::array<std::atomic<float>*, numShownValues> shownValues {};
     std::array<float, numShownValues> paintedValues {};
     bool paintedOnce = false;
+    const SpectrumTrace* spectrum = nullptr;
+
+    // What lies behind the live marks and what lies on the glass in front of them, for one size
+    // and pixel density.
+    struct Layers
+    {
+        juce::Image under, glass;
+        juce::Rectangle<int> size;
+        float density = 0.0f;
+    };
+    Layers layers;
 };
 } // namespace zt

@@ -7,6 +7,7 @@
 #include "AnalogLookAndFeel.h"
 
 #include "BandDisplay.h"
+#include "SpectrumTrace.h"
 #include "Knob.h"
 #include "Lamp.h"
 #include "Nixie.h"
