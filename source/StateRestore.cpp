@@ -1,5 +1,6 @@
 #include "StateRestore.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace zt::state
@@ -336,6 +337,31 @@ bool isPlainNumber (const juce::String& text)
             return false;
     }
     return p.isEmpty();
+}
+
+/** The framework restores a value by converting it to a host value and back, and for a frequency each way
+    rounds: the value comes back some units in the last place away from the one saved, and moves again
+    with every save and restore (by up to fifty units over a dozen rounds). Each value a parameter holds
+    came from some host value, a few steps from the converted one. */
+float exactHostValue (const juce::RangedAudioParameter& parameter, float value)
+{
+    const auto estimate = parameter.convertTo0to1 (value);
+    const auto first = parameter.convertFrom0to1 (estimate);
+    if (first == value || ! (estimate > 0.0f && estimate < 1.0f))
+        return estimate;
+
+    const bool below = first < value;
+    auto hostValue = estimate;
+    for (int step = 0; step < 64; ++step)
+    {
+        hostValue = std::nextafter (hostValue, below ? 1.0f : 0.0f);
+        const auto reached = parameter.convertFrom0to1 (hostValue);
+        if (reached == value)
+            return hostValue;
+        if ((reached < value) != below)
+            break; // stepped over it: no host value gives this one
+    }
+    return estimate;
 }
 
 void dropUnreadableValues (juce::ValueTree& state)

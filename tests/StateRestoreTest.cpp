@@ -214,7 +214,7 @@ TEST (StateGuard, PlainNumbers)
 // Every factory program, and many sets of random values on every parameter, switches and curves
 // included: each saved state passes the guard and restores into a fresh instance to the same program
 // and values, bit for bit. The framework's restore moves the frequencies by some units in the last place
-// (it converts each to a host value and back); they are held to that.
+// (see exactHostValue); they are held to that.
 TEST (StateGuard, EveryStateThePluginWritesPassesAndRestores)
 {
     int worstFrequencyUlps = 0;
@@ -280,6 +280,40 @@ TEST (StateGuard, EveryStateThePluginWritesPassesAndRestores)
     }
     RecordProperty ("worstFrequencyUlps", worstFrequencyUlps);
     RecordProperty ("longestValue", (int) longestValue);
+}
+
+// Every value a parameter holds came from a host value, and exactHostValue finds one that gives it back
+// exactly, where the framework's own conversion misses many frequencies. Values no host value gives
+// (out of range, or between two that do) get the framework's conversion.
+TEST (StateGuard, ExactHostValueGivesBackEveryValueAParameterHolds)
+{
+    ZT4Processor processor;
+    juce::Random random (7);
+    int missedByTheFramework = 0;
+    for (auto* each : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
+        int missed = 0;
+        for (int i = 0; i < 4000; ++i)
+        {
+            // Uniform host values, and the first and last thousandth, where the steps are finest and coarsest.
+            const auto proportion = i % 4 == 0 ? random.nextFloat() * 0.001f
+                                               : i % 4 == 1 ? 1.0f - random.nextFloat() * 0.001f : random.nextFloat();
+            const auto held = parameter->convertFrom0to1 (proportion);
+            missed += parameter->convertFrom0to1 (zt::state::exactHostValue (*parameter, held)) != held ? 1 : 0;
+            missedByTheFramework += parameter->convertFrom0to1 (parameter->convertTo0to1 (held)) != held ? 1 : 0;
+        }
+        EXPECT_EQ (missed, 0) << parameter->paramID;
+    }
+    RecordProperty ("missedByTheFramework", missedByTheFramework);
+
+    // Near the top of a range one step of the host value moves a frequency by several of its own steps.
+    auto* xover2 = processor.apvts.getParameter ("xover2");
+    const auto held = xover2->convertFrom0to1 (0.999f);
+    const auto between = std::nextafter (held, 9000.0f);
+    ASSERT_LT (between, xover2->convertFrom0to1 (std::nextafter (0.999f, 1.0f)));
+    for (float value : { 20000.0f, 5.0f, between })
+        EXPECT_EQ (zt::state::exactHostValue (*xover2, value), xover2->convertTo0to1 (value)) << value;
 }
 
 // Each state the framework's reader takes badly, spliced into a state that would otherwise change
