@@ -1,7 +1,10 @@
 #include "StateRestore.h"
 
+#include "Common.h"
+
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace zt::state
 {
@@ -262,6 +265,21 @@ private:
         return true;
     }
 };
+
+/** The identifiers of the layout's 32 parameters. */
+bool isParameterId (const juce::String& text)
+{
+    static const auto ids = []
+    {
+        juce::StringArray list (zt::id::edges, (int) std::size (zt::id::edges));
+        list.addArray (juce::StringArray { zt::id::input, zt::id::output, zt::id::mix });
+        for (int n = 1; n <= zt::numBands; ++n)
+            for (const char* prefix : { "drive", "level", "shape", "bmix", "solo", "mute" })
+                list.add (zt::id::band (prefix, n));
+        return list;
+    }();
+    return ids.contains (text);
+}
 } // namespace
 
 /** Whether these bytes, up to the first NUL, are UTF-8 as the standard defines it: no overlong forms, no
@@ -366,9 +384,33 @@ float exactHostValue (const juce::RangedAudioParameter& parameter, float value)
 
 void dropUnreadableValues (juce::ValueTree& state)
 {
-    // An element may carry the attribute more than once; the next one comes to light when one is removed.
+    // What is left behind would be carried into every state saved after this one, where the framework's
+    // writer may lengthen it (it spells each character beyond plain ASCII as a reference) and the
+    // value-tree state adds the parameters and values it lacks, until the saved state is one the guard
+    // refuses and the session no longer opens. Like the framework, the first element that carries a
+    // parameter's id is the parameter's, whatever its tag.
+    juce::ValueTree kept (state.getType());
+    if (state.hasProperty ("program"))
+        kept.setProperty ("program", state.getProperty ("program"), nullptr);
+
+    juce::StringArray taken;
     for (auto child : state)
+    {
+        const auto paramId = child.getProperty ("id").toString();
+        if (! isParameterId (paramId) || taken.contains (paramId))
+            continue;
+        taken.add (paramId);
+
+        // An element may carry the attribute more than once; the next one comes to light when one is removed.
         while (child.hasProperty ("value") && ! isPlainNumber (child.getProperty ("value").toString()))
             child.removeProperty ("value", nullptr);
+
+        juce::ValueTree param ("PARAM");
+        param.setProperty ("id", paramId, nullptr);
+        if (child.hasProperty ("value"))
+            param.setProperty ("value", child.getProperty ("value"), nullptr);
+        kept.appendChild (param, nullptr);
+    }
+    state = kept;
 }
 } // namespace zt::state

@@ -21,6 +21,8 @@ bool isPlainNumber (const juce::String& text);
     framework's conversion otherwise. */
 float exactHostValue (const juce::RangedAudioParameter& parameter, float value);
 
-/** Drops every stored parameter value that is not a plain number, so the parameter takes its default. */
+/** Keeps of a restored state only what a state of this plug-in holds: the program, and for each parameter
+    the first element that carries its id, with the first of its values that is a plain number (without
+    one, the parameter takes its default). */
 void dropUnreadableValues (juce::ValueTree& state);
 } // namespace zt::state

@@ -386,3 +386,49 @@ TEST (StateRestore, HostileStatesChangeNothingAndReturnAtOnce)
         EXPECT_TRUE (identical (render (processor, input, 512), render (*instances[1], input, 512)));
     }
 }
+
+// A state the guard takes may still hold what the plug-in never writes. Whatever it holds, the state
+// saved after restoring it has the plug-in's own shape (the program, and one PARAM for each parameter),
+// so the guard takes it again and the session opens.
+TEST (StateRestore, WhatNoStateHoldsIsNotCarriedIntoTheNextSave)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "elements of other kinds", inState (repeat ("<x/>", 254)) },
+        { "parameters of no layout", inState (repeat ("<PARAM id=\"drive9\" value=\"1\"/>", 254)) },
+        { "attributes the framework completes", inState ("<PARAM id=\"drive2\" a=\"1\" b=\"1\" c=\"1\" d=\"1\" e=\"1\" f=\"1\" g=\"1\"/>") },
+        { "attributes of the root", "<ZT4 a=\"1\" b=\"1\" c=\"1\" d=\"1\" e=\"1\" f=\"1\" g=\"1\" h=\"1\"><PARAM id=\"drive1\" value=\"12\"/></ZT4>" },
+        { "quotes the writer spells out", inState ("<PARAM id=\"x\" note='" + std::string (250, '"') + "'/>") },
+        { "letters the writer spells out", inState ("<PARAM id=\"x\" note=\"" + repeat ("\xc3\xa9", 128) + "\"/>") },
+        { "nested elements", nested (8) },
+        { "a parameter given twice", inState ("<PARAM id=\"drive1\" value=\"-3\"/>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = blockOf (c.text);
+        ASSERT_TRUE (guardPasses (block));
+
+        ZT4Processor processor;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (getParam (processor, "drive1"), 12.0f);
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        EXPECT_TRUE (guardPasses (saved));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getNumAttributes(), 1);
+        EXPECT_EQ (xml->getNumChildElements(), processor.getParameters().size());
+        // A parameter the state left out, still at its default in this fresh instance, is written without a value.
+        for (auto* param : xml->getChildIterator())
+            EXPECT_TRUE (param->hasTagName ("PARAM") && param->hasAttribute ("id") && param->getNumAttributes() <= 2
+                         && param->getNumChildElements() == 0)
+                << param->toString().toStdString();
+    }
+}
