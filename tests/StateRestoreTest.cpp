@@ -112,7 +112,7 @@ TEST (StateGuard, TakesWhatTheWriterMakesAndRefusesWhatTheReaderTakesUnsafely)
 
         // Markup the writer never writes.
         { "document type", "<!DOCTYPE ZT4>" + inState (""), false },
-        { "entity naming an undefined one", "<!DOCTYPE ZT4 [<!ENTITY a \"&b;\">]>" + asValue ("&a;"), false },
+        { "entity naming an undefined one", "<!DOCTYPE ZT4 [<!ENTITY a \"&xa;\">]>" + asValue ("&a;"), false },
         { "CDATA section", inState ("<![CDATA[x]]>"), false },
         { "comment inside", inState ("<!-- x -->"), false },
         { "comment before the root", "<!-- x -->" + inState (""), false },
@@ -329,7 +329,8 @@ TEST (StateRestore, HostileStatesChangeNothingAndReturnAtOnce)
         std::string text;
     };
     const Case cases[] = {
-        { "entity naming an undefined entity", "<!DOCTYPE ZT4 [<!ENTITY a \"&b;\">]>" + asValue ("&a;") },
+        // The reader takes the name inside "&xa;" from the wrong offset, reads "a", and expands it again, for ever.
+        { "entity naming an undefined entity", "<!DOCTYPE ZT4 [<!ENTITY a \"&xa;\">]>" + asValue ("&a;") },
         { "self-referring entity", "<!DOCTYPE ZT4 [<!ENTITY a \"&a;\">]>" + asValue ("&a;") },
         { "entity chain",
           "<!DOCTYPE ZT4 [<!ENTITY a \"x\">" + [] {
@@ -354,6 +355,7 @@ TEST (StateRestore, HostileStatesChangeNothingAndReturnAtOnce)
         { "negative block size claimed by a base64 attribute", inState ("<PARAM id=\"x\" base64:value=\"-1.\"/>") },
     };
 
+    double slowest = 0.0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -379,12 +381,14 @@ TEST (StateRestore, HostileStatesChangeNothingAndReturnAtOnce)
         processor.setStateInformation (block.getData(), (int) block.getSize());
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         EXPECT_LT (took.count(), 1.0);
+        slowest = std::max (slowest, took.count());
 
         EXPECT_EQ (processor.getCurrentProgram(), 6);
         EXPECT_EQ (valueBits (processor), before);
         const auto input = sine (440.0f, 0.5f, 4096);
         EXPECT_TRUE (identical (render (processor, input, 512), render (*instances[1], input, 512)));
     }
+    RecordProperty ("slowestRestoreMicroseconds", (int) (slowest * 1.0e6));
 }
 
 // A state the guard takes may still hold what the plug-in never writes. Whatever it holds, the state
