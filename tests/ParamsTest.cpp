@@ -1,5 +1,9 @@
 #include "TestHelpers.h"
 
+#include <functional>
+#include <limits>
+#include <memory>
+
 using zt::test::getParam;
 
 namespace
@@ -165,4 +169,52 @@ TEST (LogRange, HostValuesOutsideTheRangeAreClamped)
     EXPECT_NEAR (getParam (processor, "xover2"), 8000.0f, 0.01f);
     zt::test::setParam (processor, "output", -80.0f);
     EXPECT_FLOAT_EQ (getParam (processor, "output"), -36.0f);
+}
+
+// The layout's parameters set a value exactly as the framework's own classes do, which hosts, the
+// value-tree state and the editor read back; only a non-finite value they leave alone.
+TEST (ParameterLayout, ParametersStoreWhatTheFrameworkClassesStore)
+{
+    ZT4Processor processor;
+    juce::Random random (3);
+    for (auto* each : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
+        SCOPED_TRACE (parameter->paramID);
+        std::unique_ptr<juce::RangedAudioParameter> plain;
+        std::function<float (juce::RangedAudioParameter&)> held;
+        const juce::ParameterID plainId { parameter->paramID, 1 };
+        if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (parameter))
+        {
+            plain = std::make_unique<juce::AudioParameterFloat> (plainId, f->name, f->range, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+            held = [] (juce::RangedAudioParameter& p) { return dynamic_cast<juce::AudioParameterFloat&> (p).get(); };
+        }
+        else if (auto* c = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+        {
+            plain = std::make_unique<juce::AudioParameterChoice> (plainId, c->name, c->choices, 0);
+            held = [] (juce::RangedAudioParameter& p) { return (float) dynamic_cast<juce::AudioParameterChoice&> (p).getIndex(); };
+        }
+        else
+        {
+            auto* b = dynamic_cast<juce::AudioParameterBool*> (parameter);
+            ASSERT_NE (b, nullptr);
+            plain = std::make_unique<juce::AudioParameterBool> (plainId, b->name, false);
+            held = [] (juce::RangedAudioParameter& p) { return dynamic_cast<juce::AudioParameterBool&> (p).get() ? 1.0f : 0.0f; };
+        }
+
+        const float edges[] = { -0.5f, 0.0f, 1.0f, 1.5f, 1.0e-30f };
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto value = i < (int) std::size (edges) ? edges[i] : random.nextFloat();
+            parameter->setValueNotifyingHost (value);
+            plain->setValueNotifyingHost (value);
+            EXPECT_EQ (parameter->getValue(), plain->getValue()) << value;
+            EXPECT_EQ (held (*parameter), held (*plain)) << value;
+            EXPECT_EQ (processor.apvts.getRawParameterValue (parameter->paramID)->load(),
+                       plain->convertFrom0to1 (plain->getValue())) << value;
+
+            parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+            EXPECT_EQ (parameter->getValue(), plain->getValue());
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <memory>
 
 using namespace zt::test;
 
@@ -81,6 +82,56 @@ TEST (BadInput, NonFiniteSamplesCountAsSilence)
                 EXPECT_TRUE (std::isfinite (processor->levelOut.load()));
                 EXPECT_GT (rms (output, channels - 1, 20000, 4000), 0.05);
             }
+}
+
+// The VST3 and LV2 wrappers hand a host's value to the parameter as it comes. A not-a-number or an
+// infinity is ignored: stored, it would reach the sound and every saved state, where a switch would
+// read as off and a frequency as nothing at all.
+TEST (BadInput, NonFiniteParameterValuesAreIgnored)
+{
+    const auto valuesOf = [] (ZT4Processor& processor)
+    {
+        std::vector<float> values;
+        for (auto* each : processor.getParameters())
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
+            values.push_back (processor.apvts.getRawParameterValue (parameter->paramID)->load());
+            values.push_back (parameter->getValue());
+        }
+        return values;
+    };
+
+    std::unique_ptr<ZT4Processor> instances[2];
+    for (auto& instance : instances)
+    {
+        instance = makeProcessor();
+        instance->setCurrentProgram (7);
+        setParam (*instance, "solo2", 1.0f);
+        setParam (*instance, "shape3", 4.0f);
+    }
+    auto& processor = *instances[0];
+    const auto before = valuesOf (processor);
+    juce::MemoryBlock savedBefore;
+    processor.getStateInformation (savedBefore);
+
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            parameter->setValueNotifyingHost (bad);
+            parameter->setValue (bad);
+        }
+    }
+
+    EXPECT_EQ (valuesOf (processor), before);
+    juce::MemoryBlock savedAfter;
+    processor.getStateInformation (savedAfter);
+    EXPECT_EQ (savedAfter, savedBefore);
+    const auto input = noisyChord (2, 24000);
+    const auto output = render (processor, input, 512);
+    EXPECT_TRUE (allFinite (output));
+    EXPECT_TRUE (identical (output, render (*instances[1], input, 512)));
 }
 
 // A finite sample near the float limit overflows inside the effect. The block it spoils is silenced

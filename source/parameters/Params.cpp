@@ -32,6 +32,77 @@ namespace
     }
 
     using ValueToText = std::function<juce::String (float, int)>;
+
+    // The framework's parameters store whatever value a host sets through setValue, not-a-number
+    // included: a range clamps infinities but lets NaN through, and a switch keeps the raw value. From
+    // there it reaches the value tree, the sound and the next saved state. The wrappers call setValue
+    // directly, so that is where a non-finite value must stop; but the framework declares it private,
+    // and a subclass may replace it without calling it. The subclasses below therefore store the value
+    // themselves, as the framework's setValue does, through its private member: an explicit
+    // instantiation may name that member, since access checks do not apply to the names in one.
+    template <typename Parameter>
+    struct StoredValue
+    {
+        using Pointer = std::atomic<float> Parameter::*;
+    };
+
+    template <typename Tag, typename Tag::Pointer member>
+    struct StoredValueAccess
+    {
+        friend typename Tag::Pointer storedValue (Tag) { return member; }
+    };
+
+    StoredValue<juce::AudioParameterFloat>::Pointer storedValue (StoredValue<juce::AudioParameterFloat>);
+    StoredValue<juce::AudioParameterChoice>::Pointer storedValue (StoredValue<juce::AudioParameterChoice>);
+    StoredValue<juce::AudioParameterBool>::Pointer storedValue (StoredValue<juce::AudioParameterBool>);
+    template struct StoredValueAccess<StoredValue<juce::AudioParameterFloat>, &juce::AudioParameterFloat::value>;
+    template struct StoredValueAccess<StoredValue<juce::AudioParameterChoice>, &juce::AudioParameterChoice::value>;
+    template struct StoredValueAccess<StoredValue<juce::AudioParameterBool>, &juce::AudioParameterBool::value>;
+
+    class FloatParameter : public juce::AudioParameterFloat
+    {
+    public:
+        using AudioParameterFloat::AudioParameterFloat;
+
+    private:
+        void setValue (float newValue) override
+        {
+            if (! std::isfinite (newValue))
+                return;
+            this->*storedValue (StoredValue<juce::AudioParameterFloat>()) = convertFrom0to1 (newValue);
+            valueChanged (get());
+        }
+    };
+
+    class ChoiceParameter : public juce::AudioParameterChoice
+    {
+    public:
+        using AudioParameterChoice::AudioParameterChoice;
+
+    private:
+        void setValue (float newValue) override
+        {
+            if (! std::isfinite (newValue))
+                return;
+            this->*storedValue (StoredValue<juce::AudioParameterChoice>()) = convertFrom0to1 (newValue);
+            valueChanged (getIndex());
+        }
+    };
+
+    class BoolParameter : public juce::AudioParameterBool
+    {
+    public:
+        using AudioParameterBool::AudioParameterBool;
+
+    private:
+        void setValue (float newValue) override
+        {
+            if (! std::isfinite (newValue))
+                return;
+            this->*storedValue (StoredValue<juce::AudioParameterBool>()) = newValue;
+            valueChanged (get());
+        }
+    };
 } // namespace
 
 juce::NormalisableRange<float> logRange (float min, float max)
@@ -57,19 +128,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         if (! valueToText)
             valueToText = [] (float value, int) { return formatHz (value); };
 
-        return std::make_unique<juce::AudioParameterFloat> (
+        return std::make_unique<FloatParameter> (
             juce::ParameterID { paramId, 1 }, name, logRange (min, max), defaultValue,
             juce::AudioParameterFloatAttributes().withStringFromValueFunction (std::move (valueToText)).withLabel ("Hz"));
     };
 
     auto decibelParam = [] (const juce::String& paramId, const juce::String& name, float min, float max) {
-        return std::make_unique<juce::AudioParameterFloat> (
+        return std::make_unique<FloatParameter> (
             juce::ParameterID { paramId, 1 }, name, juce::NormalisableRange<float> (min, max, 0.01f, 1.0f), 0.0f,
             juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatDb).withLabel ("dB"));
     };
 
     auto percentParam = [] (const juce::String& paramId, const juce::String& name) {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { paramId, 1 }, name,
+        return std::make_unique<FloatParameter> (juce::ParameterID { paramId, 1 }, name,
                                                             juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f),
                                                             100.0f, percentAttrs());
     };
@@ -90,13 +161,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         auto band = std::make_unique<juce::AudioProcessorParameterGroup> ("band" + juce::String (n), bandName, "|");
         band->addChild (decibelParam (id::drive (n), bandName + " Drive", -24.0f, 24.0f));
         band->addChild (decibelParam (id::level (n), bandName + " Level", -18.0f, 18.0f));
-        band->addChild (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id::shape (n), 1 },
-                                                                      bandName + " Shape", shapeNames, 0));
+        band->addChild (std::make_unique<ChoiceParameter> (juce::ParameterID { id::shape (n), 1 },
+                                                           bandName + " Shape", shapeNames, 0));
         band->addChild (percentParam (id::bandMix (n), bandName + " Mix"));
-        band->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::solo (n), 1 },
-                                                                    bandName + " Solo", false));
-        band->addChild (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id::mute (n), 1 },
-                                                                    bandName + " Mute", false));
+        band->addChild (std::make_unique<BoolParameter> (juce::ParameterID { id::solo (n), 1 },
+                                                         bandName + " Solo", false));
+        band->addChild (std::make_unique<BoolParameter> (juce::ParameterID { id::mute (n), 1 },
+                                                         bandName + " Mute", false));
         layout.add (std::move (band));
     }
 

@@ -1,7 +1,287 @@
 #include "StateRestore.h"
 
+#include "Common.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
 namespace zt::state
 {
+namespace
+{
+/** The length of the strict UTF-8 sequence at p, or 0 when the bytes there are not one. */
+int strictSequenceLength (const juce::uint8* p, const juce::uint8* end) noexcept
+{
+    const auto lead = *p;
+    if (lead < 0x80)
+        return 1;
+
+    int extra;
+    juce::uint8 secondMin = 0x80, secondMax = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf)       { extra = 1; }
+    else if (lead == 0xe0)                  { extra = 2; secondMin = 0xa0; }
+    else if (lead == 0xed)                  { extra = 2; secondMax = 0x9f; }
+    else if (lead >= 0xe1 && lead <= 0xef)  { extra = 2; }
+    else if (lead == 0xf0)                  { extra = 3; secondMin = 0x90; }
+    else if (lead >= 0xf1 && lead <= 0xf3)  { extra = 3; }
+    else if (lead == 0xf4)                  { extra = 3; secondMax = 0x8f; }
+    else                                    return 0;
+
+    if (end - p <= extra || p[1] < secondMin || p[1] > secondMax)
+        return 0;
+    for (int i = 2; i <= extra; ++i)
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+    return extra + 1;
+}
+
+/** One forward pass over the text of a state, up to its first NUL, where the framework's reader stops
+    too. It takes what the framework's writer makes of a value tree (an optional declaration, elements
+    and attributes, whitespace between them, the five predefined entities and numeric character
+    references) and refuses everything else, in particular everything the reader handles unsafely:
+
+    - "<!" in any form. A document type's entities are expanded by recursion with no limit, so one that
+      names an undefined entity never returns; comments and CDATA sections are searched for their end
+      from each start again.
+    - processing instructions after the declaration: followed by text inside an element, the reader
+      never returns from them.
+    - entity references other than the predefined ones, which the reader looks up in the document type
+      after searching the rest of the text for their ';'; and numeric references that are not closed,
+      whose digits the reader counts past its own limits, or that name no character (the framework's
+      writer would write those back as references this pass refuses, and the next restore would fail).
+    - text inside or around elements: a state has none, and a value tree has no place for it.
+    - names the reader reads differently with the locale, and attribute names starting "base64:", whose
+      value the framework decodes into a block of whatever size its text claims.
+    - nesting, elements, attributes, names and values far beyond a state's own shape: the reader
+      recurses once per level of nesting, and the framework's value tree and string code is quadratic in
+      some of the others. */
+class StateText
+{
+public:
+    StateText (const juce::uint8* start, const juce::uint8* endOfText) noexcept : p (start), end (endOfText) {}
+
+    bool isSafe() noexcept
+    {
+        skipSpace();
+        if (startsWith ("<?xml") && (isSpace (peek (5)) || peek (5) == '?'))
+            if (! skipDeclaration())
+                return false;
+
+        for (;;)
+        {
+            skipSpace();
+            const auto c = peek();
+            if (c == 0)
+                return rootClosed;
+            if (c != '<')
+                return false;
+
+            ++p;
+            if (peek() == '/')
+            {
+                ++p;
+                if (depth == 0 || ! name())
+                    return false;
+                skipSpace();
+                if (peek() != '>')
+                    return false;
+                ++p;
+                closeElement();
+            }
+            else if (! element())
+            {
+                return false;
+            }
+        }
+    }
+
+private:
+    static constexpr int maxDepth = 8;           // a state: the root and its PARAM children
+    static constexpr int maxElements = 256;      // a state: 33
+    static constexpr int maxAttributes = 8;      // a state: one on the root, two on each PARAM
+    static constexpr int maxNameBytes = 64;
+    static constexpr int maxValueBytes = 256;    // as written, references and all; a state's longest is 20
+    static constexpr int maxReferenceDigits = 7; // enough for U+10FFFF in decimal, within the reader's limits
+
+    const juce::uint8* p;
+    const juce::uint8* const end;
+    int depth = 0, elements = 0;
+    bool rootClosed = false;
+
+    int peek (int ahead = 0) const noexcept { return ahead < end - p ? p[ahead] : 0; }
+
+    static bool isSpace (int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool isLetter (int c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool isDigit (int c) noexcept { return c >= '0' && c <= '9'; }
+
+    bool startsWith (const char* text) const noexcept
+    {
+        for (int i = 0; text[i] != 0; ++i)
+            if (peek (i) != (juce::uint8) text[i])
+                return false;
+        return true;
+    }
+
+    bool skipSpace() noexcept
+    {
+        const auto* start = p;
+        while (isSpace (peek()))
+            ++p;
+        return p != start;
+    }
+
+    // Only plain printable text, up to the first "?>", which is where the reader takes it to end.
+    bool skipDeclaration() noexcept
+    {
+        for (p += 5; ! startsWith ("?>"); ++p)
+        {
+            const auto c = peek();
+            if (c < 0x20 ? ! isSpace (c) : c > 0x7e)
+                return false;
+        }
+        p += 2;
+        return true;
+    }
+
+    // ASCII only: beyond it, which letters the reader takes for part of a name depends on the locale.
+    // No ':' either, which keeps out the "base64:" prefix.
+    bool name() noexcept
+    {
+        const auto* start = p;
+        if (! isLetter (peek()) && peek() != '_')
+            return false;
+        while (isLetter (peek()) || isDigit (peek()) || peek() == '_' || peek() == '-' || peek() == '.')
+            ++p;
+        return p - start <= maxNameBytes;
+    }
+
+    bool element() noexcept
+    {
+        if (rootClosed || ++elements > maxElements || ++depth > maxDepth || ! name())
+            return false;
+
+        for (int attributes = 0;; ++attributes)
+        {
+            const bool spaced = skipSpace();
+            if (peek() == '/' && peek (1) == '>')
+            {
+                p += 2;
+                closeElement();
+                return true;
+            }
+            if (peek() == '>')
+            {
+                ++p;
+                return true;
+            }
+            if (! spaced || attributes == maxAttributes || ! name())
+                return false;
+            skipSpace();
+            if (peek() != '=')
+                return false;
+            ++p;
+            skipSpace();
+            if (! quotedValue())
+                return false;
+        }
+    }
+
+    void closeElement() noexcept
+    {
+        if (--depth == 0)
+            rootClosed = true;
+    }
+
+    bool quotedValue() noexcept
+    {
+        const auto quote = peek();
+        if (quote != '"' && quote != '\'')
+            return false;
+        const auto* start = ++p;
+
+        while (p - start <= maxValueBytes)
+        {
+            const auto c = peek();
+            if (c == quote)
+            {
+                ++p;
+                return true;
+            }
+            if (c == '<' || (c < 0x20 && ! isSpace (c)))
+                return false;
+
+            if (c == '&')
+            {
+                if (! reference())
+                    return false;
+            }
+            else
+            {
+                const auto length = strictSequenceLength (p, end);
+                if (length == 0)
+                    return false;
+                p += length;
+            }
+        }
+        return false;
+    }
+
+    bool reference() noexcept
+    {
+        ++p;
+        for (const char* predefined : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        {
+            if (startsWith (predefined))
+            {
+                p += std::strlen (predefined);
+                return true;
+            }
+        }
+
+        if (peek() != '#')
+            return false;
+        ++p;
+        const bool hex = peek() == 'x' || peek() == 'X';
+        if (hex)
+            ++p;
+
+        juce::uint32 code = 0;
+        int digits = 0;
+        for (;; ++p, ++digits)
+        {
+            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) peek())
+                                   : (isDigit (peek()) ? peek() - '0' : -1);
+            if (digit < 0)
+                break;
+            if (digits == maxReferenceDigits)
+                return false;
+            code = code * (hex ? 16u : 10u) + (juce::uint32) digit;
+        }
+
+        if (digits == 0 || peek() != ';' || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        ++p;
+        return true;
+    }
+};
+
+/** The identifiers of the layout's 32 parameters. */
+bool isParameterId (const juce::String& text)
+{
+    static const auto ids = []
+    {
+        juce::StringArray list (zt::id::edges, (int) std::size (zt::id::edges));
+        list.addArray (juce::StringArray { zt::id::input, zt::id::output, zt::id::mix });
+        for (int n = 1; n <= zt::numBands; ++n)
+            for (const char* prefix : { "drive", "level", "shape", "bmix", "solo", "mute" })
+                list.add (zt::id::band (prefix, n));
+        return list;
+    }();
+    return ids.contains (text);
+}
+} // namespace
+
 /** Whether these bytes, up to the first NUL, are UTF-8 as the standard defines it: no overlong forms, no
     surrogates, nothing above U+10FFFF. The framework's own check lets overlong forms through, and its
     strings size their copies by re-encoding what they decode, so a character that was spelled in too many
@@ -12,38 +292,17 @@ bool isStrictUtf8 (const char* text, int numBytes) noexcept
     const auto* end = p + numBytes;
     while (p < end && *p != 0)
     {
-        const auto lead = *p++;
-        if (lead < 0x80)
-            continue;
-
-        int extra;
-        juce::uint8 secondMin = 0x80, secondMax = 0xbf;
-        if (lead >= 0xc2 && lead <= 0xdf)       { extra = 1; }
-        else if (lead == 0xe0)                  { extra = 2; secondMin = 0xa0; }
-        else if (lead == 0xed)                  { extra = 2; secondMax = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef)  { extra = 2; }
-        else if (lead == 0xf0)                  { extra = 3; secondMin = 0x90; }
-        else if (lead >= 0xf1 && lead <= 0xf3)  { extra = 3; }
-        else if (lead == 0xf4)                  { extra = 3; secondMax = 0x8f; }
-        else                                    return false;
-
-        if (end - p < extra || *p < secondMin || *p > secondMax)
+        const auto length = strictSequenceLength (p, end);
+        if (length == 0)
             return false;
-        for (int i = 1; i < extra; ++i)
-            if ((p[i] & 0xc0) != 0x80)
-                return false;
-        p += extra;
+        p += length;
     }
     return true;
 }
 
-/** Whether the framework's XML reader can take this block without harm. It reads past the end of text
-    that is not strict UTF-8 (its own debug builds assert that the text is valid), and never returns from
-    a processing instruction ("<?...?>") followed by text inside an element. A saved state has neither, so
-    a block with either is as unreadable as any other damaged block. The text is taken as
-    getXmlFromBinary takes it, and searched as decoded characters, as the reader sees them. Blocks the
-    framework does not read as text at all (too short, another magic number, no length) pass: it turns
-    them away itself. */
+/** Whether the framework's XML reader can take this block without harm, in time proportional to its
+    size (see StateText). The text is taken as getXmlFromBinary takes it. Blocks the framework does not
+    read as text at all (too short, another magic number, no length) pass: it turns them away itself. */
 bool frameworkCanReadSafely (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 xmlStateMagic = 0x21324356; // what copyXmlToBinary writes first
@@ -54,31 +313,8 @@ bool frameworkCanReadSafely (const void* data, int sizeInBytes)
     if (length <= 0)
         return true;
 
-    const auto* bytes = static_cast<const char*> (data) + 8;
-    const auto numBytes = juce::jmin (sizeInBytes - 8, length);
-    if (! isStrictUtf8 (bytes, numBytes))
-        return false;
-
-    const auto text = juce::String::fromUTF8 (bytes, numBytes);
-    const auto declarationEnd = text.trimStart().startsWith ("<?") ? text.indexOf ("?>") : 0;
-    if (declarationEnd < 0 || text.indexOf (declarationEnd, "<?") >= 0)
-        return false;
-
-    // The reader steps one character past a numeric character reference that lacks its ';', and when
-    // that character is the end of the text it reads on beyond it. The framework writes every such
-    // reference closed.
-    for (int at = text.indexOf ("&#"); at >= 0; at = text.indexOf (at + 2, "&#"))
-    {
-        auto p = text.getCharPointer() + (at + 2);
-        const bool hex = *p == 'x' || *p == 'X';
-        if (hex)
-            ++p;
-        while (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : p.isDigit())
-            ++p;
-        if (*p != ';')
-            return false;
-    }
-    return true;
+    const auto* text = static_cast<const juce::uint8*> (data) + 8;
+    return StateText (text, text + juce::jmin (sizeInBytes - 8, length)).isSafe();
 }
 
 /** Whether a stored parameter value is a decimal number as the framework writes one. Text that reads as
@@ -121,11 +357,60 @@ bool isPlainNumber (const juce::String& text)
     return p.isEmpty();
 }
 
+/** The framework restores a value by converting it to a host value and back, and for a frequency each way
+    rounds: the value comes back some units in the last place away from the one saved, and moves again
+    with every save and restore (by up to fifty units over a dozen rounds). Each value a parameter holds
+    came from some host value, a few steps from the converted one. */
+float exactHostValue (const juce::RangedAudioParameter& parameter, float value)
+{
+    const auto estimate = parameter.convertTo0to1 (value);
+    const auto first = parameter.convertFrom0to1 (estimate);
+    if (first == value || ! (estimate > 0.0f && estimate < 1.0f))
+        return estimate;
+
+    const bool below = first < value;
+    auto hostValue = estimate;
+    for (int step = 0; step < 64; ++step)
+    {
+        hostValue = std::nextafter (hostValue, below ? 1.0f : 0.0f);
+        const auto reached = parameter.convertFrom0to1 (hostValue);
+        if (reached == value)
+            return hostValue;
+        if ((reached < value) != below)
+            break; // stepped over it: no host value gives this one
+    }
+    return estimate;
+}
+
 void dropUnreadableValues (juce::ValueTree& state)
 {
-    // An element may carry the attribute more than once; the next one comes to light when one is removed.
+    // What is left behind would be carried into every state saved after this one, where the framework's
+    // writer may lengthen it (it spells each character beyond plain ASCII as a reference) and the
+    // value-tree state adds the parameters and values it lacks, until the saved state is one the guard
+    // refuses and the session no longer opens. Like the framework, the first element that carries a
+    // parameter's id is the parameter's, whatever its tag.
+    juce::ValueTree kept (state.getType());
+    if (state.hasProperty ("program"))
+        kept.setProperty ("program", state.getProperty ("program"), nullptr);
+
+    juce::StringArray taken;
     for (auto child : state)
+    {
+        const auto paramId = child.getProperty ("id").toString();
+        if (! isParameterId (paramId) || taken.contains (paramId))
+            continue;
+        taken.add (paramId);
+
+        // An element may carry the attribute more than once; the next one comes to light when one is removed.
         while (child.hasProperty ("value") && ! isPlainNumber (child.getProperty ("value").toString()))
             child.removeProperty ("value", nullptr);
+
+        juce::ValueTree param ("PARAM");
+        param.setProperty ("id", paramId, nullptr);
+        if (child.hasProperty ("value"))
+            param.setProperty ("value", child.getProperty ("value"), nullptr);
+        kept.appendChild (param, nullptr);
+    }
+    state = kept;
 }
 } // namespace zt::state

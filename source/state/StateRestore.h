@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 // Guards between a saved state, which may come from anywhere, and the framework's readers. A state
@@ -16,6 +17,12 @@ bool frameworkCanReadSafely (const void* data, int sizeInBytes);
 /** Whether a stored parameter value is a decimal number as the framework writes one. */
 bool isPlainNumber (const juce::String& text);
 
-/** Drops every stored parameter value that is not a plain number, so the parameter takes its default. */
+/** The host value that gives this parameter exactly this value in its own unit, where one does; the
+    framework's conversion otherwise. */
+float exactHostValue (const juce::RangedAudioParameter& parameter, float value);
+
+/** Keeps of a restored state only what a state of this plug-in holds: the program, and for each parameter
+    the first element that carries its id, with the first of its values that is a plain number (without
+    one, the parameter takes its default). */
 void dropUnreadableValues (juce::ValueTree& state);
 } // namespace zt::state
