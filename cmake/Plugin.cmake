@@ -106,8 +106,8 @@ endfunction()
 target_sources(ZT4_Standalone PRIVATE source/plugin/StandaloneApp.cpp)
 target_compile_definitions(ZT4_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
-# The framework's plug-in wrappers trust sizes read from a saved state; cmake/patches/ mends them (see
-# the README). Each format's target compiles a patched copy of its wrapper, made in the build
+# The framework's VST3 and LV2 wrappers trust sizes read from a saved state; cmake/patches/ mends them
+# (see the README). Each format's target compiles a patched copy of its wrapper, made in the build
 # directory, instead of the framework's file.
 find_program(ZT4_PATCH patch REQUIRED)
 get_target_property(zt4_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
@@ -141,6 +141,7 @@ function(zt4_patch_plugin_wrapper format wrapper)
 endfunction()
 
 zt4_patch_plugin_wrapper(VST3 VST3/juce_VST3_Wrapper.cpp)
+zt4_patch_plugin_wrapper(LV2 LV2/juce_LV2_Client.cpp)
 
 # Runs after the framework's step that writes the LV2 description (see the script for why).
 add_custom_command(TARGET ZT4_LV2 POST_BUILD

@@ -374,3 +374,80 @@ TEST_F (Lv2Host, OutputIsTheRenderersForEveryPreset)
         EXPECT_GT (output.getRMSLevel (0, 0, output.getNumSamples()), 1e-3f);
     }
 }
+
+// The LV2 wrapper decodes the saved state, base64 behind its byte count ("1234.xyz..."), before the
+// plug-in sees it, and sizes its block by that count. Each damaged state below carries another program's
+// complete state, so one that got through would show; none may change the instance, its sound, or take long.
+TEST_F (Lv2Host, HostileSizesInAStateChangeNothing)
+{
+    ASSERT_GE (presetIndexOf (5), 0);
+    ASSERT_GE (presetIndexOf (9), 0);
+    auto donor = instantiate (*lv2, ZT4_LV2_URI);
+    ASSERT_NE (donor, nullptr);
+    donor->setCurrentProgram (presetIndexOf (9));
+    juce::MemoryBlock donorState;
+    donor->getStateInformation (donorState);
+
+    // The hosting saves the state as a preset in Turtle, the wrapper's text a literal in it.
+    const auto turtle = donorState.toString();
+    const auto open = turtle.indexOfChar (turtle.indexOf ("StateString>"), '"') + 1;
+    const auto close = turtle.indexOfChar (open, '"');
+    ASSERT_GT (open, 0);
+    ASSERT_GT (close, open);
+    const auto encoded = turtle.substring (open, close);
+    const auto dot = encoded.indexOfChar ('.');
+    const auto numBytes = encoded.substring (0, dot).getLargeIntValue();
+    const auto text = encoded.substring (dot + 1);
+    ASSERT_GT (numBytes, 100);
+    ASSERT_EQ (text.length(), (numBytes * 8 + 5) / 6);
+
+    struct Case
+    {
+        const char* name;
+        juce::String encoded;
+        bool applies = false;
+    };
+    const Case cases[] {
+        { "as saved", encoded, true },
+        { "size -1", "-1." + text },
+        { "size -1 alone", "-1." },
+        { "size 2^31 - 1", "2147483647." + text },
+        { "size beyond 32 bits", "4294967296" + encoded.substring (dot) },
+        { "size past the end", juce::String (numBytes + 1000) + "." + text },
+        { "truncated", encoded.dropLastCharacters (text.length() / 2) },
+        { "no size", text },
+    };
+
+    const auto signal = testSignal (4800);
+    plugin->prepareToPlay (sampleRate, 512);
+    plugin->setCurrentProgram (presetIndexOf (5));
+    const auto expected = process (signal, 512);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        plugin = instantiate (*lv2, ZT4_LV2_URI);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (sampleRate, 512);
+        plugin->setCurrentProgram (presetIndexOf (5));
+        juce::MemoryBlock before;
+        plugin->getStateInformation (before);
+
+        const auto hostile = turtle.replaceSection (open, close - open, c.encoded);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        plugin->setStateInformation (hostile.toRawUTF8(), (int) hostile.getNumBytesAsUTF8());
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 250.0);
+
+        juce::MemoryBlock after;
+        plugin->getStateInformation (after);
+        EXPECT_EQ (after == before, ! c.applies);
+        if (c.applies)
+            continue;
+        const auto output = process (signal, 512);
+        float difference = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                difference = std::max (difference, std::abs (output.getSample (ch, i) - expected.getSample (ch, i)));
+        EXPECT_EQ (difference, 0.0f);
+    }
+}
