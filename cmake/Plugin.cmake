@@ -106,9 +106,10 @@ endfunction()
 target_sources(ZT4_Standalone PRIVATE source/plugin/StandaloneApp.cpp)
 target_compile_definitions(ZT4_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
-# The framework's VST3 and LV2 wrappers trust sizes read from a saved state; cmake/patches/ mends them
-# (see the README). Each format's target compiles a patched copy of its wrapper, made in the build
-# directory, instead of the framework's file.
+# The framework's VST3 and LV2 wrappers trust sizes read from a saved state, and its LV2 wrapper
+# reports parameter values to the host only when they change; cmake/patches/ mends both (see the
+# README). Each format's target compiles a patched copy of its wrapper, made in the build directory,
+# instead of the framework's file.
 find_program(ZT4_PATCH patch REQUIRED)
 get_target_property(zt4_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 

@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -373,6 +376,64 @@ TEST_F (Lv2Host, OutputIsTheRenderersForEveryPreset)
         EXPECT_EQ (difference, 0.0f);
         EXPECT_GT (output.getRMSLevel (0, 0, output.getNumSamples()), 1e-3f);
     }
+}
+
+namespace
+{
+/** The values the plug-in reports (patch:Set on its output port, which the hosting hands to the
+    parameter's listeners), counted per parameter. The hosting's bypass, the LV2 "enabled" port, is the
+    host's own and left out. */
+struct ReportedValues : private juce::AudioProcessorParameter::Listener
+{
+    explicit ReportedValues (juce::AudioProcessor& p) : processor (p), counts ((size_t) p.getParameters().size())
+    {
+        for (auto* parameter : processor.getParameters())
+            if (parameter != processor.getBypassParameter())
+                parameter->addListener (this);
+    }
+
+    ~ReportedValues() override
+    {
+        for (auto* parameter : processor.getParameters())
+            if (parameter != processor.getBypassParameter())
+                parameter->removeListener (this);
+    }
+
+    int parametersReported() const { return (int) std::count_if (counts.begin(), counts.end(), [] (int n) { return n > 0; }); }
+    void clear() { std::fill (counts.begin(), counts.end(), 0); }
+
+private:
+    void parameterValueChanged (int index, float) override { ++counts[(size_t) index]; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessor& processor;
+    std::vector<int> counts;
+};
+} // namespace
+
+// A host shows the plug-in's values only as the plug-in reports them, and its own copy may be stale: at
+// the start it has the description's defaults, and after it restores a session or a preset it has
+// whatever it had. The plug-in therefore reports every value when it starts and after every restore, and
+// only changes in between.
+TEST_F (Lv2Host, ReportsEveryValueAtStartAndAfterARestore)
+{
+    plugin->prepareToPlay (sampleRate, 512);
+    ReportedValues reported (*plugin);
+    const auto reportsIn = [&] (const std::function<void()>& action) {
+        reported.clear();
+        action();
+        runOneBlock (512);
+        return reported.parametersReported();
+    };
+
+    EXPECT_EQ (reportsIn ([] {}), 32) << "at the start";
+    EXPECT_EQ (reportsIn ([] {}), 0) << "with nothing changed";
+    EXPECT_EQ (reportsIn ([&] { plugin->setCurrentProgram (presetIndexOf (5)); }), 32) << "after a preset";
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    EXPECT_EQ (reportsIn ([&] { plugin->setStateInformation (state.getData(), (int) state.getSize()); }), 32)
+        << "after a restore that changed nothing";
+    EXPECT_EQ (reportsIn ([] {}), 0) << "with nothing changed again";
 }
 
 // The LV2 wrapper decodes the saved state, base64 behind its byte count ("1234.xyz..."), before the
