@@ -110,6 +110,44 @@ endfunction()
 target_sources(ZT4_Standalone PRIVATE source/plugin/StandaloneApp.cpp)
 target_compile_definitions(ZT4_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
+# The framework's VST3 and LV2 wrappers trust sizes read from a saved state, and its LV2 wrapper
+# reports parameter values to the host only when they change; cmake/patches/ mends both (see the
+# README). Each format's target compiles a patched copy of its wrapper, made in the build directory,
+# instead of the framework's file.
+find_program(ZT4_PATCH patch REQUIRED)
+get_target_property(zt4_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+
+function(zt4_patch_plugin_wrapper format wrapper)
+    set(client "${zt4_juce_modules}/juce_audio_plugin_client")
+    set(copy "${CMAKE_CURRENT_BINARY_DIR}/patched-wrappers/${format}")
+    set(unit "juce_audio_plugin_client_${format}.cpp")
+    get_filename_component(name "${wrapper}" NAME_WE)
+    get_filename_component(folder "${wrapper}" DIRECTORY)
+    set(patch_file "${CMAKE_CURRENT_SOURCE_DIR}/cmake/patches/${name}.patch")
+
+    # --binary keeps the framework's CR LF line ends, which the patch carries too.
+    add_custom_command(OUTPUT "${copy}/${unit}" "${copy}/${wrapper}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${copy}/${folder}"
+        COMMAND ${CMAKE_COMMAND} -E copy "${client}/${unit}" "${copy}/${unit}"
+        COMMAND ${ZT4_PATCH} --quiet --binary --no-backup-if-mismatch --reject-file=-
+                --output "${copy}/${wrapper}" "${client}/${wrapper}" "${patch_file}"
+        DEPENDS "${client}/${unit}" "${client}/${wrapper}" "${patch_file}"
+        COMMENT "Patching the framework's ${format} wrapper"
+        VERBATIM)
+
+    # The framework's module target hands every plug-in format target all of the module's units; this
+    # format's own unit is swapped for the copy, which includes the patched wrapper beside it.
+    get_target_property(sources juce_audio_plugin_client_${format} INTERFACE_SOURCES)
+    list(FILTER sources EXCLUDE REGEX "/${unit}$")
+    set_property(TARGET juce_audio_plugin_client_${format} PROPERTY INTERFACE_SOURCES ${sources})
+    target_sources(ZT4_${format} PRIVATE "${copy}/${unit}")
+    # The wrapper names its neighbours by relative paths ("../utility/..."), found from the original folder.
+    target_include_directories(ZT4_${format} PRIVATE "${client}/${folder}")
+endfunction()
+
+zt4_patch_plugin_wrapper(VST3 VST3/juce_VST3_Wrapper.cpp)
+zt4_patch_plugin_wrapper(LV2 LV2/juce_LV2_Client.cpp)
+
 # Runs after the framework's step that writes the LV2 description (see the script for why).
 add_custom_command(TARGET ZT4_LV2 POST_BUILD
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cmake/fix-lv2-description.sh" "$<TARGET_FILE_DIR:ZT4_LV2>/dsp.ttl"

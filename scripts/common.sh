@@ -13,6 +13,9 @@ PACKAGES=(
     # The standalone application's audio (ALSA, and JACK when a server runs); the Debian package;
     # the LV2 checks with Debian's lilv tools and the standalone's start-up check on a virtual display.
     libasound2-dev libjack-jackd2-dev dpkg-dev file desktop-file-utils lilv-utils xvfb openbox
+    # patching the framework's plug-in wrappers (cmake/patches); the LV2 check with jalv on a JACK
+    # server's dummy driver
+    patch jalv jackd2
     # sanitizer builds and the state fuzzer (scripts/sanitize.sh, scripts/fuzz-state.sh)
     clang-14 libclang-rt-14-dev llvm-14
 )

@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -372,5 +375,140 @@ TEST_F (Lv2Host, OutputIsTheRenderersForEveryPreset)
                 difference = std::max (difference, std::abs (output.getSample (ch, i) - expected.audio.getSample (ch, i)));
         EXPECT_EQ (difference, 0.0f);
         EXPECT_GT (output.getRMSLevel (0, 0, output.getNumSamples()), 1e-3f);
+    }
+}
+
+namespace
+{
+/** The values the plug-in reports (patch:Set on its output port, which the hosting hands to the
+    parameter's listeners), counted per parameter. The hosting's bypass, the LV2 "enabled" port, is the
+    host's own and left out. */
+struct ReportedValues : private juce::AudioProcessorParameter::Listener
+{
+    explicit ReportedValues (juce::AudioProcessor& p) : processor (p), counts ((size_t) p.getParameters().size())
+    {
+        for (auto* parameter : processor.getParameters())
+            if (parameter != processor.getBypassParameter())
+                parameter->addListener (this);
+    }
+
+    ~ReportedValues() override
+    {
+        for (auto* parameter : processor.getParameters())
+            if (parameter != processor.getBypassParameter())
+                parameter->removeListener (this);
+    }
+
+    int parametersReported() const { return (int) std::count_if (counts.begin(), counts.end(), [] (int n) { return n > 0; }); }
+    void clear() { std::fill (counts.begin(), counts.end(), 0); }
+
+private:
+    void parameterValueChanged (int index, float) override { ++counts[(size_t) index]; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessor& processor;
+    std::vector<int> counts;
+};
+} // namespace
+
+// A host shows the plug-in's values only as the plug-in reports them, and its own copy may be stale: at
+// the start it has the description's defaults, and after it restores a session or a preset it has
+// whatever it had. The plug-in therefore reports every value when it starts and after every restore, and
+// only changes in between.
+TEST_F (Lv2Host, ReportsEveryValueAtStartAndAfterARestore)
+{
+    plugin->prepareToPlay (sampleRate, 512);
+    ReportedValues reported (*plugin);
+    const auto reportsIn = [&] (const std::function<void()>& action) {
+        reported.clear();
+        action();
+        runOneBlock (512);
+        return reported.parametersReported();
+    };
+
+    EXPECT_EQ (reportsIn ([] {}), 32) << "at the start";
+    EXPECT_EQ (reportsIn ([] {}), 0) << "with nothing changed";
+    EXPECT_EQ (reportsIn ([&] { plugin->setCurrentProgram (presetIndexOf (5)); }), 32) << "after a preset";
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    EXPECT_EQ (reportsIn ([&] { plugin->setStateInformation (state.getData(), (int) state.getSize()); }), 32)
+        << "after a restore that changed nothing";
+    EXPECT_EQ (reportsIn ([] {}), 0) << "with nothing changed again";
+}
+
+// The LV2 wrapper decodes the saved state, base64 behind its byte count ("1234.xyz..."), before the
+// plug-in sees it, and sizes its block by that count. Each damaged state below carries another program's
+// complete state, so one that got through would show; none may change the instance, its sound, or take long.
+TEST_F (Lv2Host, HostileSizesInAStateChangeNothing)
+{
+    ASSERT_GE (presetIndexOf (5), 0);
+    ASSERT_GE (presetIndexOf (9), 0);
+    auto donor = instantiate (*lv2, ZT4_LV2_URI);
+    ASSERT_NE (donor, nullptr);
+    donor->setCurrentProgram (presetIndexOf (9));
+    juce::MemoryBlock donorState;
+    donor->getStateInformation (donorState);
+
+    // The hosting saves the state as a preset in Turtle, the wrapper's text a literal in it.
+    const auto turtle = donorState.toString();
+    const auto open = turtle.indexOfChar (turtle.indexOf ("StateString>"), '"') + 1;
+    const auto close = turtle.indexOfChar (open, '"');
+    ASSERT_GT (open, 0);
+    ASSERT_GT (close, open);
+    const auto encoded = turtle.substring (open, close);
+    const auto dot = encoded.indexOfChar ('.');
+    const auto numBytes = encoded.substring (0, dot).getLargeIntValue();
+    const auto text = encoded.substring (dot + 1);
+    ASSERT_GT (numBytes, 100);
+    ASSERT_EQ (text.length(), (numBytes * 8 + 5) / 6);
+
+    struct Case
+    {
+        const char* name;
+        juce::String encoded;
+        bool applies = false;
+    };
+    const Case cases[] {
+        { "as saved", encoded, true },
+        { "size -1", "-1." + text },
+        { "size -1 alone", "-1." },
+        { "size 2^31 - 1", "2147483647." + text },
+        { "size beyond 32 bits", "4294967296" + encoded.substring (dot) },
+        { "size past the end", juce::String (numBytes + 1000) + "." + text },
+        { "truncated", encoded.dropLastCharacters (text.length() / 2) },
+        { "no size", text },
+    };
+
+    const auto signal = testSignal (4800);
+    plugin->prepareToPlay (sampleRate, 512);
+    plugin->setCurrentProgram (presetIndexOf (5));
+    const auto expected = process (signal, 512);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        plugin = instantiate (*lv2, ZT4_LV2_URI);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (sampleRate, 512);
+        plugin->setCurrentProgram (presetIndexOf (5));
+        juce::MemoryBlock before;
+        plugin->getStateInformation (before);
+
+        const auto hostile = turtle.replaceSection (open, close - open, c.encoded);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        plugin->setStateInformation (hostile.toRawUTF8(), (int) hostile.getNumBytesAsUTF8());
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 250.0);
+
+        juce::MemoryBlock after;
+        plugin->getStateInformation (after);
+        EXPECT_EQ (after == before, ! c.applies);
+        if (c.applies)
+            continue;
+        const auto output = process (signal, 512);
+        float difference = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                difference = std::max (difference, std::abs (output.getSample (ch, i) - expected.getSample (ch, i)));
+        EXPECT_EQ (difference, 0.0f);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <thread>
@@ -416,4 +417,133 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesDuringPlayback)
 
     playing.store (false);
     audio.join();
+}
+
+namespace
+{
+/** What the hosting keeps of the plug-in's own state (IComponent::getState) inside its saved state. */
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+    return component;
+}
+
+/** A saved state that hands these bytes to the plug-in's IComponent::setState. */
+juce::MemoryBlock hostStateFor (const juce::MemoryBlock& component)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (state, hostState);
+    return hostState;
+}
+} // namespace
+
+// A state comes from anywhere (a preset from a forum, a session file), and the framework's wrapper reads
+// it before the plug-in does: the wrapper's own section at the end of the block ("JUCEPrivateData" after
+// its size, after the wrapper's bypass flag as a serialised ValueTree) is found by a size stored in the
+// block. Each damaged block below carries another program's complete state, so a block that got through
+// would show; none may change the instance, its sound, or take long.
+TEST_F (Vst3Host, HostileSizesInAStateChangeNothing)
+{
+    auto donor = createInstance();
+    ASSERT_NE (donor, nullptr);
+    donor->setCurrentProgram (9);
+    letTheHostCatchUp();
+    juce::MemoryBlock donorState;
+    donor->getStateInformation (donorState);
+    const auto valid = componentState (donorState);
+    constexpr size_t magicSize = 15, trailerSize = magicSize + 8; // "JUCEPrivateData" after its 64-bit size
+    ASSERT_GT (valid.getSize(), trailerSize);
+    ASSERT_EQ (std::memcmp (juce::addBytesToPointer (valid.getData(), valid.getSize() - magicSize), "JUCEPrivateData", magicSize), 0);
+
+    const auto sizeAt = valid.getSize() - trailerSize;
+    juce::uint64 privateSize = 0;
+    valid.copyTo (&privateSize, (int) sizeAt, sizeof (privateSize));
+    ASSERT_GT (privateSize, 0u);
+    ASSERT_LT (privateSize, 100u);
+
+    const auto withPrivateSize = [&] (juce::uint64 size) {
+        auto block = valid;
+        block.copyFrom (&size, (int) sizeAt, sizeof (size));
+        return block;
+    };
+    // The block with its private section replaced, and its size with it.
+    const auto withPrivateData = [&] (const std::function<void (juce::MemoryOutputStream&)>& write) {
+        juce::MemoryOutputStream block;
+        block.write (valid.getData(), valid.getSize() - trailerSize - (size_t) privateSize);
+        const auto start = block.getDataSize();
+        write (block);
+        block.writeInt64 ((juce::int64) (block.getDataSize() - start));
+        block << "JUCEPrivateData";
+        return block.getMemoryBlock();
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock component;
+        bool applies = false;
+    };
+    const Case cases[] {
+        { "the donor's state as saved", valid, true },
+        { "private size -1", withPrivateSize (~juce::uint64 {}) },
+        { "private size 2^62", withPrivateSize (juce::uint64 { 1 } << 62) },
+        { "private size reaching before the block", withPrivateSize (valid.getSize() - trailerSize + 1) },
+        { "private size leaving no room for its leading zeros", withPrivateSize (valid.getSize() - trailerSize - 7) },
+        { "the size and name alone", juce::MemoryBlock (juce::addBytesToPointer (valid.getData(), sizeAt), trailerSize) },
+        { "truncated in the middle", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
+        { "private data with 2^31 - 1 children", withPrivateData ([] (auto& out) {
+              out << "JUCEPrivateData";
+              out.writeByte (0);
+              out.writeCompressedInt (0);
+              out.writeCompressedInt (0x7fffffff);
+          }) },
+        { "private data with a value of 2^31 - 1 bytes", withPrivateData ([] (auto& out) {
+              out << "JUCEPrivateData";
+              out.writeByte (0);
+              out.writeCompressedInt (1);
+              out << "Bypass";
+              out.writeByte (0);
+              out.writeCompressedInt (0x7fffffff);
+              out.writeByte (8); // a binary value
+          }) },
+    };
+
+    const auto input = signal (2, 4096);
+    auto reference = createInstance();
+    ASSERT_NE (reference, nullptr);
+    reference->setCurrentProgram (5);
+    letTheHostCatchUp();
+    prepare (*reference, 2, 512);
+    const auto expected = play (*reference, input, 512);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        plugin = createInstance();
+        ASSERT_NE (plugin, nullptr);
+        plugin->setCurrentProgram (5);
+        letTheHostCatchUp();
+        juce::MemoryBlock before;
+        plugin->getStateInformation (before);
+
+        const auto hostState = hostStateFor (c.component);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 250.0);
+        letTheHostCatchUp();
+
+        EXPECT_EQ (plugin->getCurrentProgram(), c.applies ? 9 : 5);
+        if (c.applies)
+            continue;
+        juce::MemoryBlock after;
+        plugin->getStateInformation (after);
+        EXPECT_TRUE (after == before);
+        prepare (*plugin, 2, 512);
+        EXPECT_TRUE (identical (play (*plugin, input, 512), expected, 2));
+    }
 }

@@ -44,4 +44,36 @@ if [ ! -f "$HOME/.config/ZT-4 Multiband Fuzz.settings" ]; then
     echo "FAIL no settings written on exit"; failures=$((failures + 1))
 fi
 
+# The settings keep the plug-in's state as base64 behind its byte count, which the framework's window
+# sizes its decoding by. Settings can be damaged or handed around; a damaged count must neither stop the
+# application ("-1." threw std::bad_alloc before the window opened) nor make it allocate gigabytes (the
+# address space is limited to well below a 2 GB block). It starts from the defaults and saves them, as
+# the first start above did.
+settings="$HOME/.config/ZT-4 Multiband Fuzz.settings"
+saved=$(sed -n 's/.*name="filterState" val="\([^"]*\)".*/\1/p' "$settings")
+count=${saved%%.*} text=${saved#*.} half=$(( ${#saved} / 2 ))
+if [ -z "$saved" ] || [ "$count" = "$saved" ]; then
+    echo "FAIL no plug-in state in the settings"; failures=$((failures + 1))
+else
+    while IFS='|' read -r name damaged; do
+        sed -i "s|name=\"filterState\" val=\"[^\"]*\"|name=\"filterState\" val=\"$damaged\"|" "$settings"
+        SECONDS=0
+        (ulimit -v 1500000; timeout 60 "$app" --quit-after-start >"$work/out.txt" 2>"$work/err.txt")
+        code=$?
+        now=$(sed -n 's/.*name="filterState" val="\([^"]*\)".*/\1/p' "$settings")
+        echo "standalone with the state's $name: exit $code after ${SECONDS}s"
+        if [ $code -ne 0 ] || ! grep -q '^window "ZT-4 Multiband Fuzz" shown' "$work/out.txt"; then
+            echo "FAIL $name: exit code $code"; sed 's/^/  stderr: /' "$work/err.txt" | grep -v -i jack | tail -5
+            failures=$((failures + 1))
+        elif [ "$now" != "$saved" ]; then
+            echo "FAIL $name: the defaults were not saved over it: ${now:0:40}"; failures=$((failures + 1))
+        fi
+    done <<CASES
+size -1|-1.$text
+size 2^31 - 1|2147483647.$text
+size past the end|$((count + 1000)).$text
+truncated|${saved:0:half}
+CASES
+fi
+
 [ $failures -eq 0 ] || { echo "$failures failed"; exit 1; }

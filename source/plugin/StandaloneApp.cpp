@@ -14,9 +14,24 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <iostream>
+#include <limits>
 
 namespace zt
 {
+/** Whether a saved plug-in state reads as MemoryBlock::toBase64Encoding wrote it: the byte count, a dot,
+    and exactly the characters that many bytes need. The framework's window decodes it by that count, taken
+    on trust: "-1." throws std::bad_alloc before the window opens, and a large count allocates gigabytes. */
+static bool isBase64AsWritten (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+    const auto digits = text.substring (0, dot);
+    if (dot <= 0 || dot > 10 || ! digits.containsOnly ("0123456789"))
+        return false;
+
+    const auto numBytes = digits.getLargeIntValue();
+    return numBytes <= std::numeric_limits<int>::max() && (juce::int64) (text.length() - dot - 1) == (numBytes * 8 + 5) / 6;
+}
+
 class StandaloneApp : public juce::JUCEApplication
 {
 public:
@@ -55,10 +70,17 @@ public:
                 return;
             }
 
+        // A damaged state is emptied, and the application starts from the defaults and saves over it. It is
+        // not removed: the settings for all users, which the user's fall back on, live in this same file
+        // ("~/.config" is absolute to the framework) and would hand it back.
+        auto* settings = appProperties.getUserSettings();
+        if (settings->containsKey ("filterState") && ! isBase64AsWritten (settings->getValue ("filterState")))
+            settings->setValue ("filterState", juce::String());
+
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(),
+            settings,
             false);
         mainWindow->setVisible (true);
 
