@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_dependencies
+install_dependencies "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure -DZT4_BUILD_TESTS=ON -DZT4_BUILD_BENCHMARKS=ON
 build
 # The package test inspects a package made from this very build.
