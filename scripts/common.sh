@@ -5,24 +5,46 @@ BUILD_DIR="${ZT4_BUILD_DIR:-$ROOT/build}"
 # Paths inside the checkout are hashed relative to it, so ccache also serves a fresh clone elsewhere.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 
-PACKAGES=(
+# What building the product needs (demo.sh): compilers and build tools, the framework, the libraries
+# the product links (audio file formats; ALSA, and JACK when a server runs) and the free fonts that
+# stand in for the panel's type faces.
+BUILD_PACKAGES=(
     cmake make g++ pkg-config ccache
-    juce-modules-source libflac-dev libvorbis-dev libogg-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # the build patches a copy of the framework's plug-in wrappers (cmake/patches)
+    patch
+    juce-modules-source libflac-dev libvorbis-dev libogg-dev libasound2-dev libjack-jackd2-dev
     fonts-roboto-unhinted fonts-jetbrains-mono fonts-liberation2 fonts-liberation fonts-dejavu-core fonts-dejavu-extra
-    # The standalone application's audio (ALSA, and JACK when a server runs); the Debian package;
-    # the LV2 checks with Debian's lilv tools and the standalone's start-up check on a virtual display.
-    libasound2-dev libjack-jackd2-dev dpkg-dev file desktop-file-utils lilv-utils xvfb openbox
-    # patching the framework's plug-in wrappers (cmake/patches); the LV2 check with jalv on a JACK
-    # server's dummy driver
-    patch jalv jackd2
-    # sanitizer builds and the state fuzzer (scripts/sanitize.sh, scripts/fuzz-state.sh)
+)
+# Making the Debian package: CPack's dependency computation runs dpkg-shlibdeps and file.
+PACKAGING_PACKAGES=(dpkg-dev file)
+# What only the tests need (test.sh): GoogleTest and Google Benchmark; Debian's lilv tools for the LV2
+# bundle; a virtual display with a window manager, and the X tools that measure and photograph the
+# standalone window on it; the package checks; clang's sanitizers and libFuzzer with the symbolizer.
+TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    lilv-utils xvfb openbox x11-utils x11-apps
+    # the LV2 check with jalv on a JACK server's dummy driver
+    jalv jackd2
+    desktop-file-utils lintian
     clang-14 libclang-rt-14-dev llvm-14
 )
 
+# Per-user install (install-user.sh, which demo.sh runs) and uninstall.sh: where each part goes.
+USER_DATA="${XDG_DATA_HOME:-$HOME/.local/share}"
+USER_BIN="$HOME/.local/bin"
+USER_VST3="$HOME/.vst3/ZT-4 Multiband Fuzz.vst3"
+USER_LV2="$HOME/.lv2/ZT-4 Multiband Fuzz.lv2"
+USER_APP="$USER_BIN/zt4-multiband-fuzz"
+USER_RENDER="$USER_BIN/zt4-render"
+USER_DESKTOP="$USER_DATA/applications/zt4-multiband-fuzz.desktop"
+USER_ICONS="$USER_DATA/icons/hicolor" # SIZE/apps/zt4-multiband-fuzz.png
+# Written by the application itself (the framework's properties file: audio settings, plug-in state).
+USER_SETTINGS="$HOME/.config/ZT-4 Multiband Fuzz.settings"
+
+# install_dependencies PACKAGE...: installs those of the packages that are not installed yet.
 install_dependencies() {
-    local missing=()
-    for package in "${PACKAGES[@]}"; do
+    local missing=() package
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
     done
     if [ ${#missing[@]} -eq 0 ]; then
@@ -30,6 +52,11 @@ install_dependencies() {
     fi
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Missing: ${missing[*]}" >&2
+            echo "Install them as root (apt-get install ${missing[*]}), or install sudo, and run this again." >&2
+            exit 1
+        fi
         sudo=(sudo)
     fi
     echo "Installing: ${missing[*]}"
@@ -39,6 +66,16 @@ install_dependencies() {
 
 configure() {
     cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+# For the product alone: a fresh build directory leaves out the tests and benchmarks (and so needs
+# none of TEST_PACKAGES); one that test.sh configured keeps them.
+configure_product() {
+    if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        configure
+    else
+        configure -DZT4_BUILD_TESTS=OFF -DZT4_BUILD_BENCHMARKS=OFF
+    fi
 }
 
 build() {

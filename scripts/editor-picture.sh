@@ -4,8 +4,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_dependencies
-configure
+install_dependencies "${BUILD_PACKAGES[@]}"
+configure_product
 build --target zt4-gallery
 
 work=$(mktemp -d)

@@ -18,7 +18,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export ZT4_BUILD_DIR="$root/build-asan"
 source "$root/scripts/sanitize-env.sh"
 
-install_dependencies
+install_dependencies "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_sanitized address
 build --target zt4-state-fuzzer
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_dependencies
-configure
+install_dependencies "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}"
+configure_product
 build --target zt4-package-contents
 echo "Built: $(make_package)"

@@ -21,7 +21,7 @@ source "$root/scripts/sanitize-env.sh"
 # Worth its cost for the unit tests; the fuzzer runs without it, for speed.
 export ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_use_after_return=1"
 
-install_dependencies
+install_dependencies "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_sanitized "$mode"
 
 if [ "$mode" = address ]; then

@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_dependencies
+install_dependencies "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 if [ "${1:-}" = "--quick" ]; then
     # The loop while working on the code: the unit tests alone, a few seconds after a build.
