@@ -30,6 +30,10 @@ target_sources(ZT4 PRIVATE
     source/parameters/FactoryPrograms.cpp
     source/state/StateRestore.cpp
     source/dsp/Oversampler.cpp
+    source/dsp/FirDesign.cpp
+    source/dsp/FirStages.cpp
+    source/dsp/StandardPath.cpp
+    source/dsp/HighQualityPath.cpp
     source/dsp/BandSplit.cpp
     source/dsp/OutputStage.cpp
     source/dsp/ControlRamps.cpp
