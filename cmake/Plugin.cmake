@@ -9,7 +9,7 @@ set(ZT4_LV2_URI "https://kestrow-audio.com/plugins/zt4-multiband-fuzz")
 juce_add_plugin(ZT4
     PRODUCT_NAME "ZT-4 Multiband Fuzz"
     COMPANY_NAME "Kestrow Audio"
-    VERSION 1.0.0
+    VERSION 1.1.0
     PLUGIN_MANUFACTURER_CODE Ksrw
     PLUGIN_CODE Ztk7
     FORMATS VST3 LV2 Standalone

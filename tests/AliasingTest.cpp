@@ -1,65 +1,67 @@
 #include "AliasMeasure.h"
-#include "HighQualityPath.h"
-#include "Params.h"
-#include "StandardPath.h"
+#include "ParameterIds.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+// The aliasing case: every band on a curve at +24 dB drive, a -6 dBFS tone, one long FFT (see
+// AliasMeasure.h). High must keep what is not a harmonic 90 dB below the harmonics under 20 kHz with a
+// 5 kHz tone and 70 dB with an 11 kHz one, and 70 dB up to the host's Nyquist frequency with the 5 kHz
+// tone, at the common rates and on every curve, while its harmonics stay those of the standard path.
 namespace
 {
-constexpr int fftOrder = 16;
+using zt::alias::Case;
+using zt::alias::Figures;
 
-zt::PathControls fuzzCase (int shape)
+juce::String describe (const Case& c)
 {
-    zt::PathControls c;
-    const float edges[5] { 25.0f, 136.0f, 742.0f, 4046.0f, 22000.0f };
-    std::copy (std::begin (edges), std::end (edges), c.edges);
-    for (int b = 0; b < zt::numBands; ++b)
-    {
-        c.targets.drive[b] = juce::Decibels::decibelsToGain (24.0f);
-        c.targets.level[b] = 1.0f;
-        c.targets.mix[b] = 1.0f;
-        c.shapes[b] = shape;
-    }
-    return c;
+    return juce::String (c.rate) + " Hz, " + zt::shapeNames[c.shape] + ", " + juce::String (c.toneHz) + " Hz tone, "
+           + zt::qualityNames[c.quality] + (c.offline ? " offline" : "");
 }
 
-template <typename Path>
-std::vector<float> renderPath (double rate, int shape, int bin)
-{
-    Path path;
-    const auto controls = fuzzCase (shape);
-    path.prepare (rate, 512, 2, controls.targets);
-    path.setControls (controls);
-    const int total = (int) rate + (1 << fftOrder);
-    auto left = zt::alias::tone (bin, fftOrder, 0.5f, total);
-    auto right = left;
-    for (int start = 0; start < total; start += 512)
-    {
-        float* both[2] = { left.data() + start, right.data() + start };
-        path.process (both, 2, std::min (512, total - start));
-    }
-    return left;
-}
+// Harmonics that carry sound; the even ones of the symmetric curves are rounding noise in either path.
+constexpr double audibleHarmonicDb = -80.0;
 } // namespace
 
-TEST (AliasingPrototype, Paths)
+TEST (Aliasing, HighMeetsItsBoundsOnEveryCurveAtEveryRate)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (double hz : { 5000.0, 11000.0 })
-            for (int shape = 0; shape < 5; ++shape)
+        for (int shape = 0; shape < zt::shapeNames.size(); ++shape)
+            for (double toneHz : { 5000.0, 11000.0 })
             {
-                const int bin = zt::alias::toneBin (hz, rate, fftOrder);
-                const auto t0 = juce::Time::getMillisecondCounterHiRes();
-                const auto standard = zt::alias::analyse (renderPath<zt::StandardPath> (rate, shape, bin), bin, fftOrder, rate);
-                const auto t1 = juce::Time::getMillisecondCounterHiRes();
-                const auto high = zt::alias::analyse (renderPath<zt::HighQualityPath> (rate, shape, bin), bin, fftOrder, rate);
-                const auto t2 = juce::Time::getMillisecondCounterHiRes();
-                std::printf ("%6.0f %5.0f %-10s standard %7.1f %7.1f (spur %6.1f at %5.0f)  high %7.1f %7.1f (spur %6.1f at %5.0f)  %5.0f ms %5.0f ms\n",
-                             rate, hz, zt::shapeNames[shape].toRawUTF8(), standard.belowLimitDb, standard.toNyquistDb,
-                             standard.worstSpurDb, standard.worstSpurHz, high.belowLimitDb, high.toNyquistDb, high.worstSpurDb,
-                             high.worstSpurHz, t1 - t0, t2 - t1);
-                for (size_t h = 0; h < std::min (standard.harmonicsDb.size(), high.harmonicsDb.size()); ++h)
-                    std::printf ("   h%zu %.2f %.2f\n", h + 1, standard.harmonicsDb[h], high.harmonicsDb[h]);
+                const Case high { rate, toneHz, shape, 1, false };
+                const Case standard { rate, toneHz, shape, 0, false };
+                SCOPED_TRACE (describe (high).toStdString());
+                const auto h = zt::alias::measure (high);
+                const auto s = zt::alias::measure (standard);
+
+                EXPECT_LE (h.belowLimitDb, toneHz < 10000.0 ? -90.0 : -70.0);
+                if (toneHz < 10000.0)
+                    EXPECT_LE (h.toNyquistDb, -70.0);
+
+                ASSERT_EQ (h.harmonicsDb.size(), s.harmonicsDb.size());
+                for (size_t k = 0; k < h.harmonicsDb.size(); ++k)
+                    if (s.harmonicsDb[k] > audibleHarmonicDb)
+                        EXPECT_NEAR (h.harmonicsDb[k], s.harmonicsDb[k], 0.5) << "harmonic " << k + 1;
             }
+}
+
+// The design's own figures, so that a change to the standard path that moves them shows here; and
+// "High when rendering" is the one live and the other offline.
+TEST (Aliasing, StandardIsTheDesignAndHighWhenRenderingFollowsTheHost)
+{
+    const auto standard5 = zt::alias::measure ({ 48000.0, 5000.0, 3, 0, false });
+    const auto standard11 = zt::alias::measure ({ 48000.0, 11000.0, 3, 0, false });
+    EXPECT_NEAR (standard5.belowLimitDb, -41.4, 1.0);
+    EXPECT_NEAR (standard5.toNyquistDb, -30.4, 1.0);
+    EXPECT_NEAR (standard11.belowLimitDb, -25.8, 1.0);
+    EXPECT_NEAR (standard11.worstSpurHz, 5000.0, 10.0);
+
+    const auto live = zt::alias::measure ({ 48000.0, 5000.0, 3, 2, false });
+    const auto offline = zt::alias::measure ({ 48000.0, 5000.0, 3, 2, true });
+    const auto high = zt::alias::measure ({ 48000.0, 5000.0, 3, 1, false });
+    EXPECT_NEAR (live.belowLimitDb, standard5.belowLimitDb, 0.1);
+    EXPECT_EQ (offline.belowLimitDb, high.belowLimitDb);
+    EXPECT_EQ (offline.toNyquistDb, high.toNyquistDb);
 }

@@ -65,10 +65,7 @@ TEST (HighQualityFilters, KeepTheirPassBandsAndStopTheirStopBands)
             const auto worst = measure (*filter);
             EXPECT_LT (worst.passBandDeviationDb, 1.0e-4) << name << " at " << rate;
             EXPECT_LT (worst.stopBandDb, -zt::HighQualityPath::stopBandDb) << name << " at " << rate;
-            std::printf ("%6.0f Hz %-13s %4d taps  pass %.2e dB  stop %.1f dB\n", rate, name, (int) filter->taps.size(),
-                         worst.passBandDeviationDb, worst.stopBandDb);
         }
-        EXPECT_GE (d.downLast.stopBand * 2.0 * rate, 0.0);
         EXPECT_NEAR (d.downLast.stopBand * 2.0 * rate, rate / 2.0, 1e-6) << "the last stop band starts at the host's Nyquist frequency";
     }
 }

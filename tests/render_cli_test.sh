@@ -39,6 +39,13 @@ expect_ok "list programs" --list-programs
 grep -q "60s Lead" <<<"$output" || { echo "FAIL program list"; failures=$((failures + 1)); }
 expect_ok "list params" --list-params
 grep -q "Crossover 1" <<<"$output" || { echo "FAIL parameter list"; failures=$((failures + 1)); }
+expect_ok "standard quality" --program 1 --seconds 1 --quality standard "$work/standard.wav"
+standard_latency=$(sed -n 's/.*| latency \([0-9]*\) .*/\1/p' <<<"$output")
+expect_ok "high quality" --program 1 --seconds 1 --quality high "$work/high.wav"
+high_latency=$(sed -n 's/.*| latency \([0-9]*\) .*/\1/p' <<<"$output")
+[ -n "$standard_latency" ] && [ -n "$high_latency" ] && [ "$high_latency" -gt "$standard_latency" ] \
+    || { echo "FAIL high quality reports a longer latency ($standard_latency, $high_latency)"; failures=$((failures + 1)); }
+cmp -s "$work/standard.wav" "$work/high.wav" && { echo "FAIL high quality renders the standard path"; failures=$((failures + 1)); }
 rm -f "$work"/*.wav
 
 printf 'not audio' > "$work/in.txt"
@@ -58,6 +65,7 @@ expect_error "change without a time" "--at" --at drive1=3 "$work/out.wav"
 expect_error "change of an unknown parameter" "unknown parameter" --at 1:nothing=1 "$work/out.wav"
 expect_error "change out of range" "out of range" --at 0.5:xover1=5 "$work/out.wav"
 expect_error "no seconds" "--seconds" --seconds 0 "$work/out.wav"
+expect_error "unknown quality" "--quality" --quality best "$work/out.wav"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failed"

@@ -1,5 +1,7 @@
 #include "AliasMeasure.h"
 
+#include "PluginProcessor.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -70,5 +72,45 @@ Figures analyse (const std::vector<float>& samples, int bin, int fftOrder, doubl
     figures.toNyquistDb = toDb (otherAll) - toDb (harmonicsAll);
     figures.worstSpurDb = toDb (worst) - toDb (fundamental);
     return figures;
+}
+
+Figures measure (const Case& c)
+{
+    ZT4Processor processor;
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    processor.setBusesLayout (stereo);
+
+    const auto set = [&processor] (const juce::String& paramId, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (paramId);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    for (int n = 1; n <= numBands; ++n)
+    {
+        set (id::shape (n), (float) c.shape);
+        set (id::drive (n), 24.0f);
+    }
+    set (id::highCut, 22000.0f);
+    set (id::quality, (float) c.quality);
+
+    constexpr int blockSize = 512;
+    processor.setNonRealtime (c.offline);
+    processor.setRateAndBufferSizeDetails (c.rate, blockSize);
+    processor.prepareToPlay (c.rate, blockSize);
+
+    const int bin = toneBin (c.toneHz, c.rate, caseFftOrder);
+    const int total = (int) c.rate + (1 << caseFftOrder);
+    auto left = tone (bin, caseFftOrder, 0.5f, total);
+    auto right = left;
+    juce::MidiBuffer midi;
+    for (int start = 0; start < total; start += blockSize)
+    {
+        float* channels[2] = { left.data() + start, right.data() + start };
+        juce::AudioBuffer<float> block (channels, 2, std::min (blockSize, total - start));
+        processor.processBlock (block, midi);
+    }
+    return analyse (left, bin, caseFftOrder, c.rate);
 }
 } // namespace zt::alias

@@ -30,4 +30,21 @@ struct Figures
 
 /** Analyses the last 2^fftOrder samples of `samples` for a tone at `bin`. */
 Figures analyse (const std::vector<float>& samples, int bin, int fftOrder, double rate, double limitHz = 20000.0);
+
+/** The aliasing case: every band on one curve at +24 dB drive, the high cut off, everything else as
+    it starts, and a -6 dBFS tone on the odd bin nearest toneHz in both channels of a stereo track. */
+struct Case
+{
+    double rate = 48000.0;
+    double toneHz = 5000.0;
+    int shape = 3;          // Fuzz
+    int quality = 0;        // the quality parameter's choice
+    bool offline = false;   // the host renders offline
+};
+
+constexpr int caseFftOrder = 16;
+
+/** Plays the case through a fresh processor in blocks of 512 for one second, then for one FFT's
+    length, and analyses the left channel of that. */
+Figures measure (const Case& c);
 } // namespace zt::alias

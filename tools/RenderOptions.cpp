@@ -49,6 +49,7 @@ juce::String usage()
            "  --mono                  mix the input or demo down to one channel (the mean of its channels)\n"
            "  --bits 16|24|32         output sample format (default 32-bit float)\n"
            "  --compensate-latency    drop the reported latency so the output lines up with the input\n"
+           "  --quality standard|high the signal path: as designed (default), or with far less aliasing\n"
            "  --list-programs         print the factory programs and exit\n"
            "  --list-params           print every parameter with its range, default and value text, and exit\n"
            "  --help                  print this text\n";
@@ -125,6 +126,14 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
                 return "--rate must be a sample rate from 8000 to 384000 Hz, got \"" + value + "\"";
             options.demoRate = rate;
             options.rateGiven = true;
+        }
+        else if (arg == "--quality")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            if (value != "standard" && value != "high")
+                return "--quality must be standard or high, got \"" + value + "\"";
+            options.quality = value;
         }
         else if (arg == "--bits")
         {

@@ -26,6 +26,7 @@ struct Options
     bool rateGiven = false;
     int bitDepth = 32;
     bool compensateLatency = false;
+    juce::String quality; // --quality: "standard" or "high"; empty keeps the parameter as it is
     double seconds = -1.0; // --seconds: how much of the input to use; negative: all of it
     bool mono = false;
     bool listPrograms = false;
