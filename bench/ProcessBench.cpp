@@ -27,6 +27,7 @@ struct ProcessCase
     double sampleRate;
     int channels;
     int blockSize;
+    int quality = 0; // the quality parameter's choice: 0 standard, 1 high
     bool spectrum = false;
 };
 
@@ -39,6 +40,8 @@ void processBlocks (benchmark::State& state, ProcessCase c)
     layout.outputBuses.add (set);
     processor.setBusesLayout (layout);
     processor.setCurrentProgram (c.program);
+    auto* quality = processor.apvts.getParameter ("quality");
+    quality->setValueNotifyingHost (quality->convertTo0to1 ((float) c.quality));
     processor.setRateAndBufferSizeDetails (c.sampleRate, c.blockSize);
     processor.prepareToPlay (c.sampleRate, c.blockSize);
 
@@ -73,7 +76,8 @@ void processBlocks (benchmark::State& state, ProcessCase c)
 }
 
 // The headline is 48 kHz stereo in 512-sample blocks; the other cases move one thing at a time, so
-// that a regression in any of them shows. "Init" is the machine's idle figure beside each.
+// that a regression in any of them shows. "Init" is the machine's idle figure beside each. Every case
+// runs the standard path, and again the high-quality path under "High/".
 const bool registered = []
 {
     const struct
@@ -95,16 +99,18 @@ const bool registered = []
         { "96k_stereo_512", 96000.0, 2, 512 },
     };
 
-    for (const auto& setting : settings)
-        for (const auto& program : programs)
-            benchmark::RegisterBenchmark ((juce::String ("processBlocks/") + program.name + "/" + setting.name).toRawUTF8(),
-                                          processBlocks,
-                                          ProcessCase { program.program, setting.sampleRate, setting.channels, setting.blockSize });
+    for (int quality : { 0, 1 })
+        for (const auto& setting : settings)
+            for (const auto& program : programs)
+                benchmark::RegisterBenchmark ((juce::String ("processBlocks/") + (quality == 1 ? "High/" : "") + program.name + "/"
+                                               + setting.name).toRawUTF8(),
+                                              processBlocks,
+                                              ProcessCase { program.program, setting.sampleRate, setting.channels, setting.blockSize, quality });
     // The headline again with the editor's spectrum taps filled.
     benchmark::RegisterBenchmark ("processBlocks/DrumSmasher/48k_stereo_512/spectrum", processBlocks,
-                                  ProcessCase { 1, 48000.0, 2, 512, true });
+                                  ProcessCase { 1, 48000.0, 2, 512, 0, true });
     benchmark::RegisterBenchmark ("processBlocks/DrumSmasher/48k_stereo_64/spectrum", processBlocks,
-                                  ProcessCase { 1, 48000.0, 2, 64, true });
+                                  ProcessCase { 1, 48000.0, 2, 64, 0, true });
     return true;
 }();
 

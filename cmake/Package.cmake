@@ -62,7 +62,7 @@ set(CPACK_PACKAGE_VENDOR "Kestrow Audio")
 set(CPACK_PACKAGE_CONTACT "Kestrow Audio")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # zt4-multiband-fuzz_1.0.0_amd64.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # zt4-multiband-fuzz_1.1.0_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four-band distortion plug-in (VST3, LV2) and standalone application")

@@ -9,7 +9,7 @@ set(ZT4_LV2_URI "https://kestrow-audio.com/plugins/zt4-multiband-fuzz")
 juce_add_plugin(ZT4
     PRODUCT_NAME "ZT-4 Multiband Fuzz"
     COMPANY_NAME "Kestrow Audio"
-    VERSION 1.0.0
+    VERSION 1.1.0
     PLUGIN_MANUFACTURER_CODE Ksrw
     PLUGIN_CODE Ztk7
     FORMATS VST3 LV2 Standalone
@@ -31,6 +31,10 @@ target_sources(ZT4 PRIVATE
     source/parameters/FactoryPrograms.cpp
     source/state/StateRestore.cpp
     source/dsp/Oversampler.cpp
+    source/dsp/FirDesign.cpp
+    source/dsp/FirStages.cpp
+    source/dsp/StandardPath.cpp
+    source/dsp/HighQualityPath.cpp
     source/dsp/BandSplit.cpp
     source/dsp/OutputStage.cpp
     source/dsp/ControlRamps.cpp

@@ -12,3 +12,12 @@ target_link_libraries(zt4-gallery PRIVATE zt4-demo)
 
 add_executable(zt4-icon tools/IconMain.cpp)
 zt4_use_product_library(zt4-icon)
+
+# The aliasing measurement, shared by its report tool and the tests.
+add_library(zt4-alias STATIC tools/AliasMeasure.cpp)
+zt4_use_product_library(zt4-alias)
+target_include_directories(zt4-alias PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+
+add_executable(zt4-alias-report tools/AliasReport.cpp)
+zt4_use_product_library(zt4-alias-report)
+target_link_libraries(zt4-alias-report PRIVATE zt4-alias)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package build/package/zt4-multiband-fuzz_1.0.0_amd64.deb: the VST3 and LV2
+# Builds the Debian package build/package/zt4-multiband-fuzz_1.1.0_amd64.deb: the VST3 and LV2
 # plug-ins, the standalone application, zt4-render, the desktop entry and the icon.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

@@ -261,7 +261,7 @@ TEST_F (Lv2Host, ParametersMatchTheVst3)
         const auto defaultText = parameter->getText (parameter->getDefaultValue(), 64);
         EXPECT_NEAR (reference->getValueForText (defaultText), reference->getDefaultValue(), 1e-5f) << defaultText;
     }
-    EXPECT_EQ (compared, 32);
+    EXPECT_EQ (compared, 33);
 }
 
 // The editor is the LV2 plug-in's UI exactly when the VST3 has one, and opens in a host's window. The

@@ -38,6 +38,7 @@ const ParamRow expectedLayout[] = {
     { "input",  "Input",  -24, 24, 0,   "dB" },
     { "output", "Output", -36, 12, 0,   "dB" },
     { "mix",    "Mix",    0,   100, 100, "%" },
+    { "quality", "Quality", 0, 2, 0, "" },
 };
 // clang-format on
 
@@ -79,7 +80,7 @@ TEST (ParameterLayout, GroupsAreCrossoverFourBandsAndMaster)
 
     const char* ids[] = { "xover", "band1", "band2", "band3", "band4", "master" };
     const char* names[] = { "Crossover", "Band 1", "Band 2", "Band 3", "Band 4", "Master" };
-    const int sizes[] = { 5, 6, 6, 6, 6, 3 };
+    const int sizes[] = { 5, 6, 6, 6, 6, 4 };
     for (int g = 0; g < 6; ++g)
     {
         EXPECT_EQ (groups[g]->getID(), ids[g]);
@@ -99,6 +100,22 @@ TEST (ParameterLayout, ShapeChoicesAreTheFiveCurves)
     EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (processor.apvts.getParameter ("mute4")), nullptr);
     EXPECT_EQ (processor.apvts.getParameter ("drive0"), nullptr);
     EXPECT_EQ (processor.apvts.getParameter ("drive5"), nullptr);
+}
+
+// Each quality has its own latency, and hosts re-align their tracks when it changes: nothing a host
+// automates may switch it.
+TEST (ParameterLayout, QualityIsAChoiceHostsCannotAutomateAndTheOnlyOne)
+{
+    ZT4Processor processor;
+    auto* quality = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("quality"));
+    ASSERT_NE (quality, nullptr);
+    EXPECT_EQ (quality->choices, juce::StringArray ({ "Standard", "High", "High when rendering" }));
+    EXPECT_EQ (quality->getIndex(), 0);
+    EXPECT_EQ (textFor (processor, "quality", 2.0f), "High when rendering");
+
+    for (auto* parameter : processor.getParameters())
+        EXPECT_EQ (parameter->isAutomatable(), parameter != quality)
+            << dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
 }
 
 TEST (ValueText, FormatsFrequenciesDecibelsAndPercent)

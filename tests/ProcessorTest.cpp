@@ -100,58 +100,105 @@ TEST (Processing, EmptyBlockChangesNothing)
     EXPECT_EQ (processor->levelOut.load(), out);
 }
 
+namespace
+{
+// Every way the quality parameter and the host's offline flag combine.
+struct Mode
+{
+    const char* name;
+    int quality;
+    bool offline;
+};
+const Mode everyMode[] { { "Standard", 0, false },
+                         { "High", 1, false },
+                         { "High when rendering, live", 2, false },
+                         { "High when rendering, offline", 2, true } };
+
+/** A prepared processor in a mode: the mode is set before preparing, as a host's saved state is. */
+std::unique_ptr<ZT4Processor> makeProcessorIn (const Mode& mode, double sampleRate = 48000.0, int blockSize = 512, int channels = 2)
+{
+    auto processor = makeProcessor (sampleRate, blockSize, channels);
+    setParam (*processor, "quality", (float) mode.quality);
+    processor->setNonRealtime (mode.offline);
+    processor->prepareToPlay (sampleRate, blockSize);
+    return processor;
+}
+} // namespace
+
 TEST (Processing, AudioThreadNeverAllocates)
 {
     if (! allocationsAreCounted())
         GTEST_SKIP() << "this build's run-time owns the allocation functions";
 
-    auto processor = makeProcessor (48000.0, 512);
-    processor->setCurrentProgram (1);
-    auto buffer = sine (220.0f, 0.8f, 512);
-    juce::MidiBuffer midi;
-    processor->processBlock (buffer, midi); // let statics such as the curve constants initialise
-    processor->spectrum.wanted = true; // as while the editor is open: the taps fill up and then drop
-
-    const char* ids[] = { "drive1", "xover2", "lowCut", "highCut", "solo3", "mute2", "shape4", "mix", "input" };
-    const float values[] = { 12.0f, 300.0f, 80.0f, 8000.0f, 1.0f, 1.0f, 4.0f, 50.0f, -6.0f };
-
-    allocationCount = 0;
-    for (int block = 0; block < 200; ++block)
+    for (const auto& mode : everyMode)
     {
-        if (block % 10 == 0)
+        SCOPED_TRACE (mode.name);
+        auto processor = makeProcessorIn (mode);
+        processor->setCurrentProgram (1);
+        auto buffer = sine (220.0f, 0.8f, 512);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi); // let statics such as the curve constants initialise
+        processor->spectrum.wanted = true; // as while the editor is open: the taps fill up and then drop
+
+        const char* ids[] = { "drive1", "xover2", "lowCut", "highCut", "solo3", "mute2", "shape4", "mix", "input" };
+        const float values[] = { 12.0f, 300.0f, 80.0f, 8000.0f, 1.0f, 1.0f, 4.0f, 50.0f, -6.0f };
+
+        allocationCount = 0;
+        for (int block = 0; block < 200; ++block)
         {
-            const auto k = (size_t) (block / 10) % std::size (ids);
-            setParam (*processor, ids[k], values[k]); // on this thread, outside the counted region
-        }
-        const int n = block % 3 == 0 ? 512 : 97; // also smaller than prepared
-        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, 0, n);
-        countAllocations = true;
-        processor->processBlock (part, midi);
-        countAllocations = false;
-    }
-    // Larger than prepared: processed in pieces, still without allocating.
-    auto big = sine (220.0f, 0.5f, 2000);
-    countAllocations = true;
-    processor->processBlock (big, midi);
-    countAllocations = false;
-
-    // Bypass on and off, crossfades included, in blocks of every size; and a host's bad samples.
-    for (int block = 0; block < 120; ++block)
-    {
-        const bool bypassed = (block / 20) % 2 == 0;
-        const int n = block % 4 == 0 ? 2000 : (block % 4 == 1 ? 1 : 300);
-        auto part = sine (220.0f, 0.5f, n);
-        if (block == 50)
-            part.setSample (0, n / 2, std::numeric_limits<float>::quiet_NaN());
-        countAllocations = true;
-        if (bypassed)
-            processor->processBlockBypassed (part, midi);
-        else
+            if (block % 10 == 0)
+            {
+                const auto k = (size_t) (block / 10) % std::size (ids);
+                setParam (*processor, ids[k], values[k]); // on this thread, outside the counted region
+            }
+            const int n = block % 3 == 0 ? 512 : 97; // also smaller than prepared
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, 0, n);
+            countAllocations = true;
             processor->processBlock (part, midi);
+            countAllocations = false;
+        }
+        // Larger than prepared: processed in pieces, still without allocating.
+        auto big = sine (220.0f, 0.5f, 2000);
+        countAllocations = true;
+        processor->processBlock (big, midi);
         countAllocations = false;
-    }
 
-    EXPECT_EQ (allocationCount.load(), 0);
+        // Bypass on and off, crossfades included, in blocks of every size; and a host's bad samples.
+        for (int block = 0; block < 120; ++block)
+        {
+            const bool bypassed = (block / 20) % 2 == 0;
+            const int n = block % 4 == 0 ? 2000 : (block % 4 == 1 ? 1 : 300);
+            auto part = sine (220.0f, 0.5f, n);
+            if (block == 50)
+                part.setSample (0, n / 2, std::numeric_limits<float>::quiet_NaN());
+            countAllocations = true;
+            if (bypassed)
+                processor->processBlockBypassed (part, midi);
+            else
+                processor->processBlock (part, midi);
+            countAllocations = false;
+        }
+
+        // The quality and the offline flag switched while playing, bypassed or not, to every other mode.
+        for (int block = 0; block < 160; ++block)
+        {
+            if (block % 16 == 0)
+            {
+                const auto& next = everyMode[(size_t) (block / 16) % std::size (everyMode)];
+                setParam (*processor, "quality", (float) next.quality);
+                processor->setNonRealtime (next.offline);
+            }
+            auto part = sine (220.0f, 0.5f, block % 2 == 0 ? 512 : 61);
+            countAllocations = true;
+            if (block % 40 >= 30)
+                processor->processBlockBypassed (part, midi);
+            else
+                processor->processBlock (part, midi);
+            countAllocations = false;
+        }
+
+        EXPECT_EQ (allocationCount.load(), 0);
+    }
 }
 
 // ---------------------------------------------------------------- spectrum taps
@@ -254,20 +301,23 @@ TEST (Processing, OutputDoesNotDependOnTheHostBlockSize)
                         + 0.1 * (random.nextFloat() - 0.5f));
     });
 
-    juce::AudioBuffer<float> reference;
-    for (int blockSize : { 512, 1, 37, 4096 })
+    for (const auto& mode : everyMode)
     {
-        auto processor = makeProcessor (48000.0, 512);
-        processor->setCurrentProgram (1);
-        setParam (*processor, "highCut", 9000.0f);
-        setParam (*processor, "mix", 70.0f);
-        processor->prepareToPlay (48000.0, 512); // start the smoothers at these values
+        juce::AudioBuffer<float> reference;
+        for (int blockSize : { 512, 1, 37, 4096 })
+        {
+            auto processor = makeProcessorIn (mode);
+            processor->setCurrentProgram (1);
+            setParam (*processor, "highCut", 9000.0f);
+            setParam (*processor, "mix", 70.0f);
+            processor->prepareToPlay (48000.0, 512); // start the smoothers at these values
 
-        auto output = render (*processor, input, blockSize);
-        if (reference.getNumSamples() == 0)
-            reference = output;
-        else
-            EXPECT_TRUE (identical (reference, output)) << "block size " << blockSize;
+            auto output = render (*processor, input, blockSize);
+            if (reference.getNumSamples() == 0)
+                reference = output;
+            else
+                EXPECT_TRUE (identical (reference, output)) << mode.name << ", block size " << blockSize;
+        }
     }
 }
 
@@ -449,4 +499,164 @@ TEST (Processing, StereoChannelsEqualMonoRendersOfEachChannel)
                 ASSERT_EQ (both.getSample (ch, i), alone.getSample (0, i)) << "program " << program << " channel " << ch << " sample " << i;
         }
     }
+}
+
+// ---------------------------------------------------------------- quality
+
+TEST (Quality, EachChoiceReportsItsOwnConstantLatency)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const int standard = makeProcessorIn (everyMode[0], rate)->getLatencySamples();
+        const int high = makeProcessorIn (everyMode[1], rate)->getLatencySamples();
+        EXPECT_EQ (standard, makeProcessor (48000.0)->getLatencySamples()) << "the standard latency is the design's";
+        EXPECT_GT (high, standard);
+        EXPECT_LT (high, rate * 0.005) << "under 5 ms";
+
+        for (const auto& mode : everyMode)
+            for (int blockSize : { 1, 37, 512, 4096 })
+            {
+                auto processor = makeProcessorIn (mode, rate, blockSize);
+                EXPECT_EQ (processor->getLatencySamples(), mode.quality == 0 ? standard : high) << mode.name << ", " << blockSize;
+                EXPECT_EQ (processor->getLatencyForQuality (mode.quality), processor->getLatencySamples());
+            }
+    }
+}
+
+// The live path of "High when rendering" is the standard path delayed to the high path's latency, so
+// nothing moves in time when the host starts to render; offline it is the high path itself.
+TEST (Quality, HighWhenRenderingIsTheStandardPathPaddedLiveAndTheHighPathOffline)
+{
+    const auto input = twoTones (2, 24000);
+    juce::AudioBuffer<float> outputs[std::size (everyMode)];
+    int latencies[std::size (everyMode)] {};
+    for (size_t m = 0; m < std::size (everyMode); ++m)
+    {
+        auto processor = makeProcessorIn (everyMode[m], 48000.0, 256);
+        processor->setCurrentProgram (12);
+        processor->prepareToPlay (48000.0, 256);
+        outputs[m] = render (*processor, input, 256);
+        latencies[m] = processor->getLatencySamples();
+    }
+
+    const int padding = latencies[1] - latencies[0];
+    bool padded = true;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            padded = padded && outputs[2].getSample (ch, i) == (i < padding ? 0.0f : outputs[0].getSample (ch, i - padding));
+    EXPECT_TRUE (padded);
+    EXPECT_TRUE (identical (outputs[3], outputs[1]));
+    EXPECT_FALSE (identical (outputs[1], outputs[2]));
+}
+
+namespace
+{
+struct Switch
+{
+    double seconds;
+    Mode mode;
+};
+
+/** Renders in blocks of 256, switching the quality and the offline flag at the given times. */
+juce::AudioBuffer<float> renderWithSwitches (ZT4Processor& processor, const juce::AudioBuffer<float>& input,
+                                             const std::vector<Switch>& switches, const std::function<bool (int)>& bypassed = {})
+{
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+    size_t next = 0;
+    for (int start = 0; start < output.getNumSamples(); start += 256)
+    {
+        if (next < switches.size() && start >= switches[next].seconds * 48000.0)
+        {
+            setParam (processor, "quality", (float) switches[next].mode.quality);
+            processor.setNonRealtime (switches[next].mode.offline);
+            ++next;
+        }
+        const int n = std::min (256, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+        if (bypassed && bypassed (start))
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+    }
+    return output;
+}
+
+float peak (const juce::AudioBuffer<float>& buffer)
+{
+    float largest = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        largest = std::max (largest, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+    return largest;
+}
+} // namespace
+
+// A host may change the quality, or start rendering, while audio runs: the paths take over from each
+// other with a short crossfade, never louder than either of them, and end up where a fresh start in
+// the new mode would be.
+TEST (Quality, SwitchingWhilePlayingIsSafe)
+{
+    const auto input = twoTones (2, 48000 * 2);
+    auto reference = [&] (const Mode& mode)
+    {
+        auto processor = makeProcessorIn (mode, 48000.0, 256);
+        processor->setCurrentProgram (12);
+        processor->prepareToPlay (48000.0, 256);
+        return render (*processor, input, 256);
+    };
+    const auto standard = reference (everyMode[0]), high = reference (everyMode[1]), live = reference (everyMode[2]);
+
+    auto processor = makeProcessorIn (everyMode[0], 48000.0, 256);
+    processor->setCurrentProgram (12);
+    processor->prepareToPlay (48000.0, 256);
+    const std::vector<Switch> switches { { 0.25, everyMode[1] }, { 0.5, everyMode[2] }, { 0.75, everyMode[3] },
+                                         { 1.0, everyMode[2] }, { 1.25, everyMode[0] } };
+    const auto output = renderWithSwitches (*processor, input, switches);
+
+    bool finite = true;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            finite = finite && std::isfinite (output.getSample (ch, i));
+    EXPECT_TRUE (finite);
+    EXPECT_LE (peak (output), std::max ({ peak (standard), peak (high), peak (live) }) * 1.001f);
+    EXPECT_FALSE (processor->isPlayingHighQuality());
+
+    // Half a second after the last switch the restarted standard path plays what one that never
+    // stopped plays, but for the rounding of its settled filters.
+    float difference = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 48000 * 7 / 4; i < output.getNumSamples(); ++i)
+            difference = std::max (difference, std::abs (output.getSample (ch, i) - standard.getSample (ch, i)));
+    EXPECT_LT (difference, 1.0e-4f);
+
+    // And a switch to High arrives at the high path.
+    auto toHigh = makeProcessorIn (everyMode[0], 48000.0, 256);
+    renderWithSwitches (*toHigh, twoTones (2, 48000 / 2), { { 0.1, everyMode[1] } });
+    EXPECT_TRUE (toHigh->isPlayingHighQuality());
+}
+
+// Bypassed, the output is the input delayed by the latency of the quality that plays; when the
+// quality changes, the delay glides to the new latency and stays there exactly.
+TEST (Quality, BypassFollowsTheLatencyOfEachQuality)
+{
+    const auto input = twoTones (2, 48000);
+    auto processor = makeProcessorIn (everyMode[1], 48000.0, 256);
+    const int high = processor->getLatencySamples();
+    const auto output = renderWithSwitches (*processor, input, { { 0.5, everyMode[0] } }, [] (int) { return true; });
+    const int standard = processor->getLatencyForQuality (0);
+    ASSERT_NE (standard, high);
+
+    const auto delayedExactly = [&] (int from, int to, int latency)
+    {
+        bool exact = true;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < to; ++i)
+                exact = exact && output.getSample (ch, i) == (i < latency ? 0.0f : input.getSample (ch, i - latency));
+        return exact;
+    };
+    EXPECT_TRUE (delayedExactly (0, 24000, high));
+    // The switch lands on the first block boundary after 0.5 s, 24064; the glide takes 10 ms.
+    EXPECT_TRUE (delayedExactly (24064 + 480, 48000, standard));
+    EXPECT_LE (largestStep (output, 0, 23900, 24700), largestStep (input, 0, 23000, 24700) * 1.1f);
 }

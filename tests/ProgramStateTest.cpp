@@ -83,6 +83,8 @@ TEST (Programs, NamesAndInvalidIndices)
     EXPECT_EQ (processor.getProgramName (4), "Drum Squeeze");
 }
 
+// Init restores every automatable parameter's default; the quality is the unit's setting, not the
+// program's, and stays as it was.
 TEST (Programs, InitRestoresEveryDefault)
 {
     ZT4Processor processor;
@@ -91,21 +93,26 @@ TEST (Programs, InitRestoresEveryDefault)
         defaults.push_back (parameter->getDefaultValue());
 
     scramble (processor, 3);
+    setParam (processor, "quality", 2.0f);
     processor.setCurrentProgram (0);
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
-        EXPECT_NEAR (parameters[i]->getValue(), defaults[(size_t) i], 1e-6f)
-            << dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID;
+        if (parameters[i]->isAutomatable())
+            EXPECT_NEAR (parameters[i]->getValue(), defaults[(size_t) i], 1e-6f)
+                << dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID;
+    EXPECT_EQ (getParam (processor, "quality"), 2.0f);
 }
 
 // A program is applied by parameter identifier; one that missed a parameter would leave the previous
-// program's value behind, and one that named a parameter twice would hide a missing one.
-TEST (Programs, EachNamesEveryParameterExactlyOnce)
+// program's value behind, and one that named a parameter twice would hide a missing one. Programs set
+// every automatable parameter and nothing else.
+TEST (Programs, EachNamesEveryAutomatableParameterExactlyOnce)
 {
     ZT4Processor processor;
     juce::StringArray layoutIds;
     for (auto* parameter : processor.getParameters())
-        layoutIds.add (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID);
+        if (parameter->isAutomatable())
+            layoutIds.add (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID);
 
     for (const auto& preset : zt::factoryPresets)
     {
@@ -215,6 +222,7 @@ TEST (State, RoundTripIntoAFreshInstance)
         { "a program as selected", 3, {} },
         { "a crossover, a solo and a band mix edited", 9, { { "xover2", 1234.5f }, { "solo3", 1.0f }, { "bmix4", 42.3f } } },
         { "one level edited", 14, { { "level2", -9.0f } } },
+        { "the quality set, which no program touches", 9, { { "quality", 2.0f } } },
     };
 
     for (const auto& c : cases)
@@ -237,6 +245,30 @@ TEST (State, RoundTripIntoAFreshInstance)
     }
 }
 
+// Sessions saved before the quality existed hold every other parameter: they open as they sounded.
+TEST (State, AStateFromBeforeTheQualityRestoresStandard)
+{
+    ZT4Processor original;
+    original.setCurrentProgram (3);
+    juce::MemoryBlock state;
+    original.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* quality = xml->getChildByAttribute ("id", "quality");
+    ASSERT_NE (quality, nullptr);
+    xml->removeChildElement (quality, true);
+    juce::MemoryBlock older;
+    juce::AudioProcessor::copyXmlToBinary (*xml, older);
+
+    ZT4Processor restored;
+    setParam (restored, "quality", 1.0f);
+    restored.setStateInformation (older.getData(), (int) older.getSize());
+    EXPECT_EQ (getParam (restored, "quality"), 0.0f);
+    EXPECT_EQ (restored.apvts.getParameter ("quality")->getValue(), 0.0f);
+    EXPECT_EQ (restored.getCurrentProgram(), 3);
+    EXPECT_NEAR (getParam (restored, "drive1"), 20.0f, 1e-4f);
+}
+
 TEST (State, BlockLayoutIsTheFrameworkXmlBlock)
 {
     ZT4Processor processor;
@@ -254,7 +286,7 @@ TEST (State, BlockLayoutIsTheFrameworkXmlBlock)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "ZT4");
     EXPECT_EQ (xml->getIntAttribute ("program", -1), 2);
-    EXPECT_EQ (xml->getNumChildElements(), 32);
+    EXPECT_EQ (xml->getNumChildElements(), 33);
 }
 
 TEST (State, MalformedBlocksChangeNothing)
@@ -399,7 +431,7 @@ TEST (State, RestorePutsBackEveryNormalisedValue)
     ASSERT_NE (xml, nullptr);
     for (auto* child : xml->getChildIterator())
         stored[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
-    ASSERT_EQ (stored.size(), 32u);
+    ASSERT_EQ (stored.size(), 33u);
 
     for (float scrambled : { 0.3f, 0.71f })
     {

@@ -1,6 +1,8 @@
 #include "Shaper.h"
 #include "TestHelpers.h"
 
+#include <complex>
+
 using namespace zt::test;
 
 namespace
@@ -99,30 +101,90 @@ class DryReconstruction : public ::testing::TestWithParam<std::array<float, 3>>
 
 TEST_P (DryReconstruction, IsFlatInMagnitudeAtMixZero)
 {
-    const auto crossovers = GetParam();
+    for (float quality : { 0.0f, 1.0f })
+    {
+        const auto crossovers = GetParam();
+        auto processor = makeProcessor();
+        turnEverythingUp (*processor);
+        setParam (*processor, "xover1", crossovers[0]);
+        setParam (*processor, "xover2", crossovers[1]);
+        setParam (*processor, "xover3", crossovers[2]);
+        setParam (*processor, "mix", 0.0f);
+        setParam (*processor, "quality", quality);
+        processor->prepareToPlay (rate, 512);
+
+        constexpr int order = 14, size = 1 << order;
+        auto impulse = makeSignal (2, size, [] (int, int i) { return i == 0 ? 1.0f : 0.0f; });
+        auto response = render (*processor, impulse, 512);
+
+        juce::dsp::FFT fft (order);
+        std::vector<float> data (2 * size, 0.0f);
+        std::copy (response.getReadPointer (0), response.getReadPointer (0) + size, data.begin());
+        fft.performFrequencyOnlyForwardTransform (data.data());
+
+        for (int bin = 1; bin < size / 2; ++bin)
+        {
+            const double hz = bin * rate / size;
+            if (hz < 20.0 || hz > 18000.0)
+                continue;
+            ASSERT_NEAR (data[(size_t) bin], 1.0f, 0.01f) << hz << " Hz, quality " << quality;
+        }
+    }
+}
+
+namespace
+{
+// The complex amplitude of one frequency over a window, as a single-bin DFT.
+std::complex<double> phasor (const float* samples, double hz, int length, double sampleRate)
+{
+    std::complex<double> sum;
+    for (int i = 0; i < length; ++i)
+        sum += (double) samples[i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * i / sampleRate);
+    return sum * (2.0 / length);
+}
+} // namespace
+
+// The high-quality path keeps the dry path's meaning: the all-pass sum of the bands, delayed by
+// exactly its latency, so wet and dry stay aligned. The band split's own response is measured by
+// running it alone at four times the rate; each tone must come out with that response and the delay.
+TEST (Mix, HighQualityDryPathIsTheBandsAllPassDelayedByItsLatency)
+{
+    const auto input = fourTones (19200, 0.2f);
     auto processor = makeProcessor();
     turnEverythingUp (*processor);
-    setParam (*processor, "xover1", crossovers[0]);
-    setParam (*processor, "xover2", crossovers[1]);
-    setParam (*processor, "xover3", crossovers[2]);
     setParam (*processor, "mix", 0.0f);
+    setParam (*processor, "quality", 1.0f);
     processor->prepareToPlay (rate, 512);
+    const auto output = render (*processor, input, 512);
+    const int latency = processor->getLatencySamples();
 
-    constexpr int order = 14, size = 1 << order;
-    auto impulse = makeSignal (2, size, [] (int, int i) { return i == 0 ? 1.0f : 0.0f; });
-    auto response = render (*processor, impulse, 512);
+    zt::BandSplit split;
+    split.prepare (4.0 * rate);
+    split.setEdges (600.0f, 136.0f, 742.0f, 4046.0f, 2000.0f);
 
-    juce::dsp::FFT fft (order);
-    std::vector<float> data (2 * size, 0.0f);
-    std::copy (response.getReadPointer (0), response.getReadPointer (0) + size, data.begin());
-    fft.performFrequencyOnlyForwardTransform (data.data());
-
-    for (int bin = 1; bin < size / 2; ++bin)
+    for (float hz : bandTone)
     {
-        const double hz = bin * rate / size;
-        if (hz < 20.0 || hz > 18000.0)
-            continue;
-        ASSERT_NEAR (data[(size_t) bin], 1.0f, 0.01f) << hz << " Hz";
+        SCOPED_TRACE (hz);
+        // The band split's response at this frequency, at four times the rate, once settled.
+        constexpr int length = 4 * 19200;
+        std::vector<float> x ((size_t) length), dry ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            x[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / (4.0 * rate));
+        split.reset();
+        zt::BandSplit::Output out;
+        for (int offset = 0; offset < length; offset += (int) zt::BandSplit::maxRun)
+        {
+            const float* channels[2] = { x.data(), nullptr };
+            split.process (channels, (size_t) offset, zt::BandSplit::maxRun, out);
+            std::copy (out.dry[0], out.dry[0] + zt::BandSplit::maxRun, dry.begin() + offset);
+        }
+        const auto allPass = phasor (dry.data() + length / 2, hz, length / 2, 4.0 * rate)
+                             / phasor (x.data() + length / 2, hz, length / 2, 4.0 * rate);
+        EXPECT_NEAR (std::abs (allPass), 1.0, 1e-4);
+
+        const auto expected = allPass * std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * latency / rate);
+        const auto actual = phasor (output.getReadPointer (0, 9600), hz, 9600, rate) / phasor (input.getReadPointer (0, 9600), hz, 9600, rate);
+        EXPECT_LT (std::abs (actual - expected), 1e-3) << actual << " vs " << expected;
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F (Vst3Host, Identity)
 {
     EXPECT_EQ (description.name, "ZT-4 Multiband Fuzz");
     EXPECT_EQ (description.manufacturerName, "Kestrow Audio");
-    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_EQ (description.version, "1.1.0");
     EXPECT_EQ (description.category, "Fx|Distortion");
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (description.pluginFormatName, "VST3");
@@ -134,9 +134,12 @@ TEST_F (Vst3Host, Identity)
 TEST_F (Vst3Host, ParametersIncludeBypassAndProgram)
 {
     const auto& parameters = plugin->getParameters();
-    EXPECT_EQ (parameters.size(), 32 + 2);
-    for (const char* name : { "Low Cut", "Crossover 1", "Band 1 Drive", "Band 4 Mute", "Input", "Output", "Mix", "Bypass", "Program" })
+    EXPECT_EQ (parameters.size(), 33 + 2);
+    for (const char* name : { "Low Cut", "Crossover 1", "Band 1 Drive", "Band 4 Mute", "Input", "Output", "Mix", "Quality", "Bypass", "Program" })
         EXPECT_NE (parameterNamed (name), nullptr) << name;
+    EXPECT_FALSE (parameterNamed ("Quality")->isAutomatable());
+    EXPECT_TRUE (parameterNamed ("Mix")->isAutomatable());
+    EXPECT_EQ (parameterNamed ("Quality")->getCurrentValueAsText(), "Standard");
 
     auto* lowCut = parameterNamed ("Low Cut");
     ASSERT_NE (lowCut, nullptr);
@@ -203,16 +206,57 @@ TEST_F (Vst3Host, LayoutsLatencyAndProcessing)
     plugin->releaseResources();
 }
 
+// Each quality has its own latency, and the host hears of a change of it: through the plug-in's own
+// notification while it is prepared, and by asking again when it prepares the plug-in anew.
+TEST_F (Vst3Host, EachQualityReportsItsLatencyToTheHost)
+{
+    auto* quality = parameterNamed ("Quality");
+    ASSERT_NE (quality, nullptr);
+    prepare (*plugin, 2, 512);
+    const int standard = plugin->getLatencySamples();
+    EXPECT_GT (standard, 0);
+
+    int latencies[3] {};
+    for (int choice : { 1, 2, 0 })
+    {
+        quality->setValueNotifyingHost ((float) choice / 2.0f);
+        letTheHostCatchUp();
+        latencies[choice] = plugin->getLatencySamples();
+        prepare (*plugin, 2, 512);
+        EXPECT_EQ (plugin->getLatencySamples(), latencies[choice]) << choice;
+    }
+    EXPECT_EQ (latencies[0], standard);
+    EXPECT_GT (latencies[1], standard);
+    EXPECT_EQ (latencies[2], latencies[1]);
+
+    // Bypassed in High, the output is the input delayed by High's latency.
+    quality->setValueNotifyingHost (0.5f);
+    letTheHostCatchUp();
+    prepare (*plugin, 2, 256);
+    const int high = plugin->getLatencySamples();
+    const auto input = signal (2, 4096);
+    const auto output = play (*plugin, input, 256, [] (int) { return true; });
+    bool delayedInput = true;
+    for (int i = 0; i < 4096; ++i)
+        delayedInput = delayedInput && output.getSample (0, i) == (i < high ? 0.0f : input.getSample (0, i - high));
+    EXPECT_TRUE (delayedInput);
+}
+
 TEST_F (Vst3Host, StateRoundTrip)
 {
     plugin->setCurrentProgram (9);
     parameterNamed ("Band 2 Level")->setValueNotifyingHost (0.25f);
+    parameterNamed ("Quality")->setValueNotifyingHost (1.0f);
     auto other = copyThroughState();
     ASSERT_NE (other, nullptr);
     EXPECT_EQ (other->getCurrentProgram(), 9);
     for (auto* parameter : other->getParameters())
+    {
         if (parameter->getName (64) == "Band 2 Level")
             EXPECT_NEAR (parameter->getValue(), 0.25f, 1e-6f);
+        if (parameter->getName (64) == "Quality")
+            EXPECT_EQ (parameter->getCurrentValueAsText(), "High when rendering");
+    }
 }
 
 // A host switches bypass on and off while playing. With delay compensation it shifts the track by

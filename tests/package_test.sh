@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = zt4-multiband-fuzz ] || fail "Package is $(field Package)"
-[ "$(field Version)" = 1.0.0 ] || fail "Version is $(field Version)"
+[ "$(field Version)" = 1.1.0 ] || fail "Version is $(field Version)"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture is $(field Architecture)"
 [ "$(field Section)" = sound ] || fail "Section is $(field Section)"
 field Description | head -1 | grep -q "distortion" || fail "short description: $(field Description | head -1)"

@@ -110,6 +110,7 @@ output without extension             | end it with .wav, .flac, .aif or .aiff | 
 32 bits in FLAC                      | not available for FLAC, which holds 16 or 24 bits | --demo --bits 32 $W/new.flac
 32 bits in AIFF                      | not available for AIFF | --demo --bits 32 $W/new.aiff
 unknown option                       | ^zt4-render: unknown option --frobnicate (see --help)$ | --frobnicate --demo $W/new.wav
+unknown quality                      | --quality must be standard or high | --quality best --demo $W/new.wav
 option without its value             | --block needs a value (see --help) | --demo $W/new.wav --block
 listing with a file                  | takes no file names | --list-params $W/new.wav
 rate with a file                     | --rate | --rate 44100 $W/take.wav $W/new.wav
@@ -183,7 +184,16 @@ AIFF in                      | --mono $W/demo.aif $W/fromaiff.wav
 a day of seconds is the whole demo | --demo --seconds 86400 $W/day.wav
 a name that starts with -    | --demo --seconds 1 -- -dash.wav
 a recording cut short        | $W/short.wav $W/fromshort.wav
+standard quality             | --demo --program 1 --seconds 1 --quality standard $W/standard.wav
+high quality                 | --demo --program 1 --seconds 1 --quality high $W/high.wav
 EOF
+
+# The high-quality path is another path, with a longer latency of its own.
+standard_latency=$(run --demo --program 1 --seconds 1 --quality standard --overwrite "$work/standard.wav" 2>/dev/null | sed -n 's/.*| latency \([0-9]*\) .*/\1/p')
+high_latency=$(run --demo --program 1 --seconds 1 --quality high --overwrite "$work/high.wav" 2>/dev/null | sed -n 's/.*| latency \([0-9]*\) .*/\1/p')
+[ -n "$standard_latency" ] && [ -n "$high_latency" ] && [ "$high_latency" -gt "$standard_latency" ] \
+    || fail "high quality reports a longer latency ($standard_latency, $high_latency)"
+cmp -s "$work/standard.wav" "$work/high.wav" && fail "high quality renders the standard path"
 
 # What the files hold: format by extension, bits, length.
 python3 - "$work" <<'EOF' || failures=$((failures + 1))

@@ -221,6 +221,8 @@ int run (const juce::StringArray& args)
     for (const auto& [paramId, value] : options.settings)
         if (auto error = zt::render::applySetting (processor, paramId, value))
             throw Failure { *error };
+    if (options.quality.isNotEmpty())
+        zt::render::applySetting (processor, "quality", options.quality == "high" ? "High" : "Standard");
 
     if (options.listPrograms)
         std::cout << zt::render::listPrograms (processor);
@@ -256,6 +258,8 @@ int run (const juce::StringArray& args)
     if (! processor.setBusesLayout (layout))
         throw Failure { "the processor refused a " + set.getDescription() + " layout" };
 
+    // A render to a file is offline: "High when rendering" renders with high quality here too.
+    processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
     processor.prepareToPlay (sampleRate, options.blockSize);
     const int latency = processor.getLatencySamples();

@@ -98,6 +98,7 @@ juce::String usage()
            "  --bits 16|24|32         output samples: WAV 16, 24 or 32 (float, the default); FLAC and AIFF\n"
            "                          16 or 24 (default 24)\n"
            "  --compensate-latency    drop the reported latency so the output lines up with the input\n"
+           "  --quality standard|high the signal path: as designed (default), or with far less aliasing\n"
            "  --list-programs         print the factory programs and exit\n"
            "  --list-params           print every parameter: id, name, range, default and current value (with\n"
            "                          --program and --set, that program's), and exit\n"
@@ -187,6 +188,14 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
                 return "--rate must be a sample rate from 8000 to 384000 Hz, got \"" + value + "\"";
             options.demoRate = rate;
             options.rateGiven = true;
+        }
+        else if (arg == "--quality")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            if (value != "standard" && value != "high")
+                return "--quality must be standard or high, got \"" + value + "\"";
+            options.quality = value;
         }
         else if (arg == "--bits")
         {

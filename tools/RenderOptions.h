@@ -41,6 +41,7 @@ struct Options
     bool rateGiven = false;
     int bitDepth = 0;                                // 0 until parse() picks the output format's default
     bool compensateLatency = false;
+    juce::String quality; // --quality: "standard" or "high"; empty keeps the parameter as it is
     double seconds = -1.0; // --seconds: how much of the input to use; negative: all of it
     bool mono = false;
     bool demo = false;       // --demo: render the built-in demo; there is no input file

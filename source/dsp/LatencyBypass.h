@@ -12,27 +12,45 @@ namespace zt
     bypassed signal must be the input delayed by exactly that latency. Switching crossfades between the
     effect's output and the delayed input, so that neither direction clicks.
 
-    The history of the last `latency` input samples is kept on every block, bypassed or not, so a
-    switch has the delayed input ready from its first sample. All storage is sized in prepare(). */
+    The history of the input is kept on every block, bypassed or not, as long as the longest latency
+    the effect can report, so a switch of the bypass or of the latency has the delayed input ready from
+    its first sample. All storage is sized in prepare(). */
 class LatencyBypass
 {
 public:
     static constexpr int maxChannels = 2;
 
-    /** Clears the history. The first block afterwards takes its state without a crossfade: nothing
-        has been played since, so there is nothing to join. */
-    void prepare (int latencySamples, int maxBlockSize, int crossfadeSamples)
+    /** Clears the history, sized for the longest latency the effect can report. The first block
+        afterwards takes its state without a crossfade: nothing has been played since, so there is
+        nothing to join. */
+    void prepare (int latencySamples, int maxLatencySamples, int maxBlockSize, int crossfadeSamples)
     {
-        latency = std::max (0, latencySamples);
+        capacity = std::max ({ 0, latencySamples, maxLatencySamples });
+        latency = previousLatency = std::max (0, latencySamples);
         for (auto& h : history)
-            h.assign ((size_t) latency, 0.0f);
+            h.assign ((size_t) capacity, 0.0f);
         for (auto& d : delayed)
             d.assign ((size_t) std::max (1, maxBlockSize), 0.0f);
         writeIndex = 0;
         fadeLength = std::max (1, crossfadeSamples);
         position = 0;
+        glide = fadeLength;
         fresh = true;
     }
+
+    /** The effect's latency changed (at most to the prepared maximum): the delayed input glides from
+        the old delay to the new one over the crossfade time, so a bypassed track does not jump. */
+    void setLatency (int latencySamples) noexcept
+    {
+        latencySamples = juce::jlimit (0, capacity, latencySamples);
+        if (latencySamples == latency)
+            return;
+        previousLatency = latency;
+        latency = latencySamples;
+        glide = 0;
+    }
+
+    int getLatency() const noexcept { return latency; }
 
     /** Whether a block needs the delayed input and blend(): bypassed, or a crossfade still running.
         Otherwise remember() is all the bypass needs of it. */
@@ -49,13 +67,14 @@ public:
     /** Records the newest input without producing delayed samples (the path of an unbypassed block). */
     void remember (const float* const* input, int channels, int numSamples) noexcept
     {
-        if (latency == 0)
+        glide = std::min (fadeLength, glide + numSamples);
+        if (capacity == 0)
             return;
 
-        if (numSamples >= latency)
+        if (numSamples >= capacity)
         {
             for (int ch = 0; ch < channels; ++ch)
-                std::copy (input[ch] + numSamples - latency, input[ch] + numSamples, history[(size_t) ch].begin());
+                std::copy (input[ch] + numSamples - capacity, input[ch] + numSamples, history[(size_t) ch].begin());
             writeIndex = 0;
             return;
         }
@@ -67,7 +86,7 @@ public:
             for (int i = 0; i < numSamples; ++i)
             {
                 history[(size_t) ch][(size_t) index] = input[ch][i];
-                index = index + 1 == latency ? 0 : index + 1;
+                index = index + 1 == capacity ? 0 : index + 1;
             }
         }
         writeIndex = index;
@@ -78,25 +97,34 @@ public:
     void takeDelayedInput (const float* const* input, int channels, int numSamples) noexcept
     {
         jassert (numSamples <= (int) delayed[0].size());
-        if (latency == 0)
-        {
-            for (int ch = 0; ch < channels; ++ch)
-                std::copy (input[ch], input[ch] + numSamples, delayed[(size_t) ch].begin());
-            return;
-        }
-
+        const int glideStart = glide;
         int index = writeIndex;
         for (int ch = 0; ch < channels; ++ch)
         {
             auto& h = history[(size_t) ch];
             auto& d = delayed[(size_t) ch];
             index = writeIndex;
+            int g = glideStart;
             for (int i = 0; i < numSamples; ++i)
             {
-                d[(size_t) i] = h[(size_t) index];
-                h[(size_t) index] = input[ch][i];
-                index = index + 1 == latency ? 0 : index + 1;
+                const float x = input[ch][i];
+                const float now = tap (h, index, latency, x);
+                if (g < fadeLength)
+                {
+                    ++g;
+                    const float a = (float) g / (float) fadeLength;
+                    d[(size_t) i] = tap (h, index, previousLatency, x) * (1.0f - a) + now * a;
+                }
+                else
+                    d[(size_t) i] = now;
+
+                if (capacity > 0)
+                {
+                    h[(size_t) index] = x;
+                    index = index + 1 == capacity ? 0 : index + 1;
+                }
             }
+            glide = g;
         }
         writeIndex = index;
     }
@@ -129,9 +157,20 @@ public:
     }
 
 private:
-    std::vector<float> history[maxChannels];
+    // The input `delay` samples before the one about to be written at `index`.
+    float tap (const std::vector<float>& h, int index, int delay, float current) const noexcept
+    {
+        if (delay == 0)
+            return current;
+        const int read = index - delay;
+        return h[(size_t) (read < 0 ? read + capacity : read)];
+    }
+
+    std::vector<float> history[maxChannels]; // the last `capacity` input samples, a ring from writeIndex
     std::vector<float> delayed[maxChannels];
-    int latency = 0;
+    int capacity = 0;
+    int latency = 0, previousLatency = 0;
+    int glide = 1; // steps taken from previousLatency to latency; fadeLength when done
     int writeIndex = 0;
     int fadeLength = 1;
     int position = 0; // 0 = the effect, fadeLength = the delayed input

@@ -12,6 +12,10 @@ constexpr int numBands = 4;
 
 inline const juce::StringArray shapeNames { "Tube", "Tape", "Transistor", "Fuzz", "Fold" };
 
+/** The signal path: as designed, with far less aliasing, or with far less aliasing only while the
+    host renders offline. */
+inline const juce::StringArray qualityNames { "Standard", "High", "High when rendering" };
+
 /** The six controls every band has. */
 enum class BandField
 {
@@ -34,6 +38,7 @@ namespace id
     inline const juce::String input   { "input" };
     inline const juce::String output  { "output" };
     inline const juce::String mix     { "mix" };
+    inline const juce::String quality { "quality" };
 
     // The five frequency edges, low to high, as the band display shows them.
     inline const juce::String edges[5] { lowCut, xover1, xover2, xover3, highCut };

@@ -1,8 +1,6 @@
 #include "PluginProcessor.h"
 
 #include "BadSamples.h"
-#include "Shaper.h"
-#include "Simd.h"
 #include "StateRestore.h"
 
 namespace
@@ -68,6 +66,7 @@ ZT4Processor::ZT4Processor()
     params.input = valueOf (zt::id::input);
     params.output = valueOf (zt::id::output);
     params.mix = valueOf (zt::id::mix);
+    params.quality = valueOf (zt::id::quality);
 
     for (int n = 1; n <= zt::numBands; ++n)
     {
@@ -80,14 +79,24 @@ ZT4Processor::ZT4Processor()
         band.mute = valueOf (zt::id::mute (n));
     }
 
+    for (auto& targets : programTargets)
+        targets.fill (-1.0f);
     for (int program = 0; program < zt::numFactoryPresets; ++program)
         for (const auto& [paramId, value] : zt::programValues (zt::factoryPresets[program]))
             for (size_t i = 0; i < numParameters; ++i)
                 if (parameterSources[i] == apvts.getRawParameterValue (paramId))
                     programTargets[(size_t) program][i] = apvts.getParameter (paramId)->convertTo0to1 (value);
+
+    // Hosts hear of a new latency from the message thread. The audio thread cannot tell them: posting
+    // a message takes the message queue's lock. So the message thread looks for a change of quality
+    // itself; the audio thread meanwhile switches paths on its own, from the same parameter.
+    startTimerHz (20);
 }
 
-ZT4Processor::~ZT4Processor() = default;
+ZT4Processor::~ZT4Processor()
+{
+    stopTimer();
+}
 
 const juce::String ZT4Processor::getName() const
 {
@@ -109,20 +118,41 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
     const int channels = juce::jlimit (1, zt::LinkwitzRiley::maxChannels, getTotalNumOutputChannels());
     // A host that announces no block size still sends blocks; they are then cut into single samples.
     const int maxBlock = std::max (1, maximumExpectedSamplesPerBlock);
-
-    oversampler = std::make_unique<zt::Oversampler> ((size_t) channels);
-    oversampler->initProcessing ((size_t) maxBlock);
     preparedBlockSize = maxBlock;
     preparedChannels = channels;
 
-    osRate = sampleRate * 4.0;
-    setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
-
-    bandSplit.prepare (osRate);
-    outputStage.prepare (osRate);
-
     // The controls start where they stand, without a ramp from anywhere.
     ParameterSnapshot::readNow (parameterSources, blockValues);
+    const auto initial = initialTargets();
+    updateControls();
+
+    // Both paths are always ready, so that a change of quality while playing allocates nothing.
+    standardPath.prepare (sampleRate, maxBlock, channels, initial);
+    standardPath.setEdges (controls);
+    highQualityPath.prepare (sampleRate, maxBlock, channels, initial);
+    highQualityPath.setEdges (controls);
+    spare.setSize (2, maxBlock);
+
+    const int shorter = standardPath.getLatencySamples(), longer = highQualityPath.getLatencySamples();
+    jassert (longer >= shorter);
+    standardLatency.store (shorter);
+    highLatency.store (longer);
+    padding.prepare ((size_t) channels, longer - shorter);
+
+    current = target = wantedSource();
+    switching = false;
+    warmupLength = std::max (1, juce::roundToInt (sampleRate * switchWarmupSeconds));
+    fadeLength = std::max (1, juce::roundToInt (sampleRate * switchFadeSeconds));
+
+    setLatencySamples (latencyOf (current));
+    bypass.prepare (latencyOf (current), longer, maxBlock, juce::roundToInt (sampleRate * bypassCrossfadeSeconds));
+}
+
+void ZT4Processor::releaseResources() {}
+
+zt::ControlRamps::Targets ZT4Processor::initialTargets() const noexcept
+{
+    // As the knobs stand, solo and mute aside: the first block ramps a muted band down from its level.
     zt::ControlRamps::Targets initial;
     const float inputDb = *params.input;
     for (size_t b = 0; b < (size_t) zt::numBands; ++b)
@@ -134,31 +164,21 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
     }
     initial.output = gainFromDb (*params.output);
     initial.masterMix = *params.mix * 0.01f;
-    ramps.prepare (osRate, initial);
-
-    updateFilters();
-
-    bypass.prepare (getLatencySamples(), maxBlock, juce::roundToInt (sampleRate * bypassCrossfadeSeconds));
-}
-
-void ZT4Processor::releaseResources() {}
-
-void ZT4Processor::updateFilters() noexcept
-{
-    bandSplit.setEdges (*params.edges[0], *params.edges[1], *params.edges[2],
-                        *params.edges[3], *params.edges[4]);
-    outputStage.setHighCut (*params.edges[4]);
+    return initial;
 }
 
 void ZT4Processor::updateControls() noexcept
 {
+    for (size_t e = 0; e < params.edges.size(); ++e)
+        controls.edges[e] = *params.edges[e];
+
     const float inputDb = *params.input;
 
     bool anySolo = false;
     for (const auto& band : params.bands)
         anySolo = anySolo || *band.solo > 0.5f;
 
-    zt::ControlRamps::Targets targets;
+    auto& targets = controls.targets;
     for (size_t b = 0; b < (size_t) zt::numBands; ++b)
     {
         const auto& band = params.bands[b];
@@ -171,12 +191,66 @@ void ZT4Processor::updateControls() noexcept
         targets.drive[b] = gainFromDb (inputDb + *band.drive);
         targets.level[b] = active ? gainFromDb (*band.level) : 0.0f;
         targets.mix[b] = *band.mix * 0.01f;
-        shapes[b] = juce::jlimit (0, 4, (int) *band.shape);
+        controls.shapes[b] = juce::jlimit (0, 4, (int) *band.shape);
     }
 
     targets.output = gainFromDb (*params.output);
     targets.masterMix = *params.mix * 0.01f;
-    ramps.setTargets (targets);
+}
+
+int ZT4Processor::getLatencyForQuality (int qualityIndex) const noexcept
+{
+    return qualityIndex == 0 ? standardLatency.load() : highLatency.load();
+}
+
+int ZT4Processor::latencyOf (Source source) const noexcept
+{
+    return source == Source::standard ? standardLatency.load (std::memory_order_relaxed) : highLatency.load (std::memory_order_relaxed);
+}
+
+ZT4Processor::Source ZT4Processor::wantedSource() const noexcept
+{
+    switch (juce::jlimit (0, 2, (int) *params.quality))
+    {
+        case 0: return Source::standard;
+        case 1: return Source::high;
+        default: return isNonRealtime() ? Source::high : Source::padded;
+    }
+}
+
+void ZT4Processor::timerCallback()
+{
+    if (standardLatency.load() == 0 && highLatency.load() == 0)
+        return; // not prepared yet
+
+    // setLatencySamples tells the host itself (updateHostDisplay with the latency flagged as changed).
+    const int wanted = getLatencyForQuality ((int) apvts.getRawParameterValue (zt::id::quality)->load());
+    if (wanted != getLatencySamples())
+        setLatencySamples (wanted);
+}
+
+void ZT4Processor::followQuality() noexcept
+{
+    // One switch at a time: a new choice made during a switch is taken up once it is complete.
+    const auto wanted = wantedSource();
+    if (switching || wanted == current)
+        return;
+
+    // The path that joins in starts from silence and plays alongside, unheard, until its filters have
+    // settled; then the output crossfades to it. A standard path that is already running only needs
+    // its padding filled.
+    target = wanted;
+    switching = true;
+    warmupLeft = warmupLength;
+    fadePosition = 0;
+    if (target == Source::high)
+        highQualityPath.restart (controls);
+    else if (current == Source::high)
+        standardPath.restart (controls);
+    if (target == Source::padded)
+        padding.reset();
+
+    bypass.setLatency (latencyOf (target));
 }
 
 void ZT4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -196,7 +270,7 @@ void ZT4Processor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypa
     const int totalChannels = std::min (getTotalNumInputChannels(), getTotalNumOutputChannels());
     const int numSamples = buffer.getNumSamples();
 
-    if (numSamples == 0 || totalChannels == 0 || oversampler == nullptr)
+    if (numSamples == 0 || totalChannels == 0 || preparedBlockSize == 0)
         return;
 
     const int channels = std::min ({ totalChannels, 2, preparedChannels, buffer.getNumChannels() });
@@ -206,6 +280,14 @@ void ZT4Processor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypa
     // good. Such a sample counts as silence; finite blocks pass the check unchanged.
     zt::badSamples::silenceNonFinite (buffer, channels, numSamples);
     tapSpectrum (spectrum.input, buffer, channels, numSamples);
+
+    parameterSnapshot.update (parameterSources, blockValues);
+    updateControls();
+    followQuality();
+    if (usesStandardPath())
+        standardPath.setControls (controls);
+    if (uses (Source::high))
+        highQualityPath.setControls (controls);
 
     if (! bypass.isActive (bypassed))
     {
@@ -253,9 +335,9 @@ void ZT4Processor::guardOutput (juce::AudioBuffer<float>& buffer, int channels, 
 
 void ZT4Processor::resetSignalState() noexcept
 {
-    oversampler->reset();
-    bandSplit.reset();
-    outputStage.reset();
+    standardPath.reset();
+    highQualityPath.reset();
+    padding.reset();
 }
 
 void ZT4Processor::processEffect (juce::AudioBuffer<float>& buffer)
@@ -265,36 +347,21 @@ void ZT4Processor::processEffect (juce::AudioBuffer<float>& buffer)
     const int totalChannels = std::min (getTotalNumInputChannels(), getTotalNumOutputChannels());
     const int numSamples = buffer.getNumSamples();
 
-    if (numSamples == 0 || totalChannels == 0 || oversampler == nullptr)
+    if (numSamples == 0 || totalChannels == 0 || preparedBlockSize == 0)
         return;
 
-    // The filters and the oversampler hold state for the channels they were prepared with only.
+    // The filters hold state for the channels they were prepared with only.
     const int channels = std::min ({ totalChannels, 2, preparedChannels, buffer.getNumChannels() });
 
     blendLevel (levelIn, buffer, channels, numSamples);
 
-    parameterSnapshot.update (parameterSources, blockValues);
-    updateFilters();
-    updateControls();
-
-    // Some hosts send more samples than they announced; the oversampler only has room for the
-    // announced amount, so larger blocks are processed in pieces. Parameters and live values
-    // still describe the whole host block.
+    // Some hosts send more samples than they announced; the paths only have room for the announced
+    // amount, so larger blocks are processed in pieces. Parameters and live values still describe
+    // the whole host block.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) channels, (size_t) start,
-                                            (size_t) std::min (preparedBlockSize, numSamples - start));
-        auto oversampled = oversampler->processSamplesUp (block);
-
-        // Short runs keep the smoother values in the first-level cache while both channels read them.
-        for (size_t offset = 0; offset < oversampled.getNumSamples(); offset += runLength)
-        {
-            const auto length = std::min (runLength, oversampled.getNumSamples() - offset);
-            float* samples[2] = { oversampled.getChannelPointer (0), channels > 1 ? oversampled.getChannelPointer (1) : nullptr };
-            renderRun (samples, offset, length, ramps.advance (length));
-        }
-
-        oversampler->processSamplesDown (block);
+        float* piece[2] = { buffer.getWritePointer (0, start), channels > 1 ? buffer.getWritePointer (1, start) : nullptr };
+        runPaths (piece, channels, std::min (preparedBlockSize, numSamples - start));
     }
 
     for (int ch = 0; ch < channels; ++ch)
@@ -304,28 +371,78 @@ void ZT4Processor::processEffect (juce::AudioBuffer<float>& buffer)
     blendLevel (levelOut, buffer, channels, numSamples);
 }
 
-void ZT4Processor::renderRun (float* const* samples, size_t offset, size_t numSamples, const zt::ControlRamps::Run& run) noexcept
+void ZT4Processor::runPaths (float* const* samples, int channels, int numSamples) noexcept
 {
-    // The stages run one after another over the whole run. Each sample still sees exactly the
-    // operations of the signal chain in their order; only the loops are arranged so that the curves,
-    // the costly part, run band by band over many samples, where they vectorise.
-    bandSplit.process (samples, offset, numSamples, split);
-
-    // Every curve path gives the same bits as zt::Shaper one sample at a time. A band whose level is
-    // not above 0 adds nothing: its curve is computed (the loop has no branch) but discarded, so
-    // whatever the curve makes of the input never reaches the output.
-    const int channels = samples[1] != nullptr ? 2 : 1;
-    for (int lane = 0; lane < channels; ++lane)
+    if (! switching)
     {
-        std::fill (wetBuffer[lane], wetBuffer[lane] + numSamples, 0.0f);
-        for (int b = 0; b < zt::numBands; ++b)
-            zt::simd::kernels().addShapedBand (shapes[b], split.bands[b][lane], run.drive[b], run.mix[b], run.level[b],
-                                               wetBuffer[lane], numSamples, zt::Shaper::tubeBias(), zt::Shaper::tubeNorm());
+        if (current == Source::high)
+            highQualityPath.process (samples, channels, numSamples);
+        else
+            standardPath.process (samples, channels, numSamples);
+        if (current == Source::padded)
+            for (int ch = 0; ch < channels; ++ch)
+                padding.process ((size_t) ch, samples[ch], (size_t) numSamples);
+        return;
     }
 
-    const float* wet[2] = { wetBuffer[0], wetBuffer[1] };
-    const float* dry[2] = { split.dry[0], split.dry[1] };
-    outputStage.process (wet, dry, run.output, run.masterMix, samples, offset, numSamples);
+    // Both sources of the switch play: the standard path's in place, the other in the spare buffer.
+    float* spareChannels[2] = { spare.getWritePointer (0), spare.getWritePointer (1) };
+    if (uses (Source::high))
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            std::copy (samples[ch], samples[ch] + numSamples, spareChannels[ch]);
+        highQualityPath.process (spareChannels, channels, numSamples);
+    }
+
+    standardPath.process (samples, channels, numSamples);
+    const bool bothStandard = uses (Source::standard) && uses (Source::padded);
+    if (uses (Source::padded))
+    {
+        float* const* delayed = bothStandard ? spareChannels : samples;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            if (bothStandard)
+                std::copy (samples[ch], samples[ch] + numSamples, delayed[ch]);
+            padding.process ((size_t) ch, delayed[ch], (size_t) numSamples);
+        }
+    }
+
+    const auto channelOf = [&] (Source source, int ch) -> const float*
+    {
+        if (source == Source::high || (source == Source::padded && bothStandard))
+            return spareChannels[ch];
+        return samples[ch];
+    };
+
+    // The warm-up holds the old source; then the output moves over to the new one in a straight line.
+    const int warmupStart = warmupLeft, fadeStart = fadePosition;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float* from = channelOf (current, ch);
+        const float* to = channelOf (target, ch);
+        float* destination = samples[ch];
+        int warm = warmupStart, fade = fadeStart;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float a = 0.0f;
+            if (warm > 0)
+                --warm;
+            else
+            {
+                fade = std::min (fadeLength, fade + 1);
+                a = (float) fade / (float) fadeLength;
+            }
+            destination[i] = from[i] * (1.0f - a) + to[i] * a;
+        }
+        warmupLeft = warm;
+        fadePosition = fade;
+    }
+
+    if (fadePosition == fadeLength)
+    {
+        current = target;
+        switching = false;
+    }
 }
 
 bool ZT4Processor::isHostBypassed() const noexcept
@@ -343,7 +460,7 @@ bool ZT4Processor::isProgramEdited() const
     const auto& all = getParameters();
     // A stored state comes back through text, and a stepped range snaps: a hair's difference is no edit.
     for (size_t i = 0; i < numParameters; ++i)
-        if (std::abs (all[(int) i]->getValue() - targets[i]) > 1.0e-4f)
+        if (targets[i] >= 0.0f && std::abs (all[(int) i]->getValue() - targets[i]) > 1.0e-4f)
             return true;
 
     return false;

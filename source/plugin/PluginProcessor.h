@@ -1,16 +1,15 @@
 #pragma once
 
-#include "BandSplit.h"
-#include "ControlRamps.h"
 #include "FactoryPrograms.h"
+#include "FirStages.h"
+#include "HighQualityPath.h"
 #include "LatencyBypass.h"
-#include "OutputStage.h"
-#include "Oversampler.h"
 #include "ParameterIds.h"
 #include "ParameterSnapshot.h"
 #include "Params.h"
 #include "SharedBackground.h"
 #include "SpectrumFifo.h"
+#include "StandardPath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,10 +17,11 @@
 #include <atomic>
 #include <memory>
 
-/** The plug-in: wires the stages of the effect together at four times the host rate, holds the
+/** The plug-in: runs the effect through the standard or the high-quality signal path, holds the
     parameters, the factory programs and the saved state, and publishes the live values the editor
     shows. */
-class ZT4Processor : public juce::AudioProcessor
+class ZT4Processor : public juce::AudioProcessor,
+                     private juce::Timer
 {
 public:
     ZT4Processor();
@@ -55,13 +55,23 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    double getOversampledRate() const noexcept { return osRate; }
-    float getDcCoefficient() const noexcept { return outputStage.getDcCoefficient(); }
-    int getSmoothingSteps() const noexcept { return ramps.getRampSteps(); }
+    double getOversampledRate() const noexcept { return standardPath.getOversampledRate(); }
+    float getDcCoefficient() const noexcept { return standardPath.getDcCoefficient(); }
+    int getSmoothingSteps() const noexcept { return standardPath.getSmoothingSteps(); }
+
+    /** The latency a choice of the quality parameter reports at the prepared rate: the standard path's,
+        or the high-quality path's for both other choices (the live path is padded to it while waiting
+        for an offline render). 0 before preparing. */
+    int getLatencyForQuality (int qualityIndex) const noexcept;
+
+    static constexpr size_t numParameters = 5 + zt::numBands * zt::numBandFields + 3 + 1;
 
     /** Every parameter's value, in the host's order, as the last block used it. For the audio thread
         (and tests) only. */
-    const std::array<float, 5 + zt::numBands * zt::numBandFields + 3>& getBlockValues() const noexcept { return blockValues; }
+    const std::array<float, numParameters>& getBlockValues() const noexcept { return blockValues; }
+
+    /** Whether the last block played the high-quality path (and only it). For tests. */
+    bool isPlayingHighQuality() const noexcept { return ! switching && current == Source::high; }
 
     juce::AudioProcessorValueTreeState apvts;
 
@@ -111,11 +121,20 @@ private:
         const float* input = nullptr;
         const float* output = nullptr;
         const float* mix = nullptr;
+        const float* quality = nullptr;
         std::array<BandParameters, zt::numBands> bands {};
     };
 
-    static constexpr size_t numParameters = 5 + zt::numBands * zt::numBandFields + 3;
     using ParameterSnapshot = zt::ParameterSnapshot<numParameters>;
+
+    // What the output plays: the standard path, the standard path delayed to the high-quality path's
+    // latency, or the high-quality path.
+    enum class Source
+    {
+        standard,
+        padded,
+        high
+    };
 
     // The host-facing layer around the effect: bad samples, the output guard and the bypass.
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
@@ -124,28 +143,39 @@ private:
     void resetSignalState() noexcept;
     void tapSpectrum (zt::SpectrumFifo& fifo, const juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept;
 
-    void updateFilters() noexcept;
     void updateControls() noexcept;
-    /** Band split, curves and output stage over one run of oversampled samples; samples[1] is null for one channel. */
-    void renderRun (float* const* samples, size_t offset, size_t numSamples, const zt::ControlRamps::Run& run) noexcept;
+    zt::ControlRamps::Targets initialTargets() const noexcept;
 
-    std::unique_ptr<zt::Oversampler> oversampler;
-    double osRate = 176400.0;
+    // Quality: which source a block wants, the switch to it, and the paths a piece of a block runs.
+    Source wantedSource() const noexcept;
+    void followQuality() noexcept;
+    void runPaths (float* const* samples, int channels, int numSamples) noexcept;
+    int latencyOf (Source source) const noexcept;
+    bool uses (Source source) const noexcept { return current == source || (switching && target == source); }
+    bool usesStandardPath() const noexcept { return uses (Source::standard) || uses (Source::padded); }
 
-    zt::BandSplit bandSplit;
-    zt::OutputStage outputStage;
-    zt::ControlRamps ramps;
-    static constexpr size_t runLength = zt::BandSplit::maxRun;
+    void timerCallback() override;
 
-    // One run's bands and curve sums, per channel, between the stages of renderRun.
-    zt::BandSplit::Output split {};
-    alignas (16) float wetBuffer[2][runLength] {};
-    int shapes[zt::numBands] {};
+    zt::StandardPath standardPath;
+    zt::HighQualityPath highQualityPath;
+    zt::SampleDelay padding; // the standard path's output, delayed to the high-quality path's latency
+    juce::AudioBuffer<float> spare;
+    zt::PathControls controls;
+
+    Source current = Source::standard, target = Source::standard;
+    bool switching = false;
+    int warmupLeft = 0, fadePosition = 0, warmupLength = 1, fadeLength = 1;
+    static constexpr double switchWarmupSeconds = 0.1;
+    static constexpr double switchFadeSeconds = 0.02;
+
+    // The latencies at the prepared rate, for the message thread.
+    std::atomic<int> standardLatency { 0 }, highLatency { 0 };
 
     std::atomic<int> currentProgram { 0 };
     std::atomic<bool> bypassedByHost { false };
     // Every program's values as the parameters hold them (normalised), in the host's order.
-    std::array<std::array<float, 5 + zt::numBands * zt::numBandFields + 3>, zt::numFactoryPresets> programTargets {};
+    // A program leaves the quality alone: its place holds -1, which no normalised value matches.
+    std::array<std::array<float, numParameters>, zt::numFactoryPresets> programTargets {};
     ParameterSnapshot::Sources parameterSources {};
     ParameterSnapshot::Values blockValues {};
     ParameterSnapshot parameterSnapshot;
