@@ -254,6 +254,12 @@ TEST (EditorLayout, EveryParameterHasExactlyOneControl)
     for (auto* parameter : parameters)
     {
         const auto id = idOf (parameter);
+        // The quality has no switch on the panel yet: hosts' generic editors and zt4-render set it.
+        if (id == zt::id::quality)
+        {
+            EXPECT_TRUE (controlsOf[id].isEmpty());
+            continue;
+        }
         EXPECT_EQ (controlsOf[id].size(), 1) << id << ": " << controlsOf[id].joinIntoString (", ");
         const bool frequencyEdge = std::find (std::begin (zt::id::edges), std::end (zt::id::edges), id) != std::end (zt::id::edges);
         EXPECT_EQ (edgesMoved.contains (id), frequencyEdge) << id;

@@ -426,12 +426,12 @@ TEST_F (Lv2Host, ReportsEveryValueAtStartAndAfterARestore)
         return reported.parametersReported();
     };
 
-    EXPECT_EQ (reportsIn ([] {}), 32) << "at the start";
+    EXPECT_EQ (reportsIn ([] {}), 33) << "at the start";
     EXPECT_EQ (reportsIn ([] {}), 0) << "with nothing changed";
-    EXPECT_EQ (reportsIn ([&] { plugin->setCurrentProgram (presetIndexOf (5)); }), 32) << "after a preset";
+    EXPECT_EQ (reportsIn ([&] { plugin->setCurrentProgram (presetIndexOf (5)); }), 33) << "after a preset";
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
-    EXPECT_EQ (reportsIn ([&] { plugin->setStateInformation (state.getData(), (int) state.getSize()); }), 32)
+    EXPECT_EQ (reportsIn ([&] { plugin->setStateInformation (state.getData(), (int) state.getSize()); }), 33)
         << "after a restore that changed nothing";
     EXPECT_EQ (reportsIn ([] {}), 0) << "with nothing changed again";
 }

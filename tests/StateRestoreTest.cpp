@@ -427,7 +427,8 @@ TEST (StateRestore, WhatNoStateHoldsIsNotCarriedIntoTheNextSave)
         EXPECT_TRUE (guardPasses (saved));
         const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
         ASSERT_NE (xml, nullptr);
-        EXPECT_EQ (xml->getNumAttributes(), 1);
+        EXPECT_EQ (xml->getNumAttributes(), 2);
+        EXPECT_TRUE (xml->hasAttribute ("program") && xml->hasAttribute ("editorScale"));
         EXPECT_EQ (xml->getNumChildElements(), processor.getParameters().size());
         // A parameter the state left out, still at its default in this fresh instance, is written without a value.
         for (auto* param : xml->getChildIterator())

@@ -438,9 +438,10 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesDuringPlayback)
         window.setVisible (true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 
+        // The first opening is at the design size; each later one at the size the previous one was left at.
         EXPECT_TRUE (editor->isShowing());
-        EXPECT_EQ (editor->getWidth(), 1120);
-        EXPECT_EQ (editor->getHeight(), 760);
+        EXPECT_NEAR (editor->getWidth(), opening == 0 ? 1120 : 784, 2);
+        EXPECT_NEAR (editor->getHeight(), opening == 0 ? 760 : 532, 2);
 
         // The host asks the plug-in's view for sizes; the view answers within its limits and ratio.
         const std::pair<juce::Point<int>, juce::Point<int>> requests[] {

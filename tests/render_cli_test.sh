@@ -271,7 +271,7 @@ names = [line.split(None, 1)[1] for line in subprocess.run([render, "--list-prog
                                                          text=True).stdout.splitlines()]
 bad = 0
 header, init, aligned = listing()
-if not aligned or len(init) != 32 or header.split()[:4] != ["id", "name", "range", "default"]:
+if not aligned or len(init) != 33 or header.split()[:4] != ["id", "name", "range", "default"]:
     print("FAIL --list-params columns", header); bad += 1
 if [r[3] for r in init] != [r[4] for r in init]:
     print("FAIL without a program the current values are the defaults"); bad += 1

@@ -176,7 +176,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     master->addChild (decibelParam (id::output, "Output", -36.0f, 12.0f));
     master->addChild (percentParam (id::mix, "Mix"));
     // Not automatable: each choice has its own latency, and a host re-aligns its tracks to a new one.
-    master->addChild (std::make_unique<juce::AudioParameterChoice> (
+    master->addChild (std::make_unique<ChoiceParameter> (
         juce::ParameterID { id::quality, 1 }, "Quality", qualityNames, 0,
         juce::AudioParameterChoiceAttributes().withAutomatable (false)));
     layout.add (std::move (master));

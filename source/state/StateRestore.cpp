@@ -1,6 +1,6 @@
 #include "StateRestore.h"
 
-#include "Common.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 #include <cstring>
@@ -266,16 +266,16 @@ private:
     }
 };
 
-/** The identifiers of the layout's 32 parameters. */
+/** The identifiers of the layout's parameters. */
 bool isParameterId (const juce::String& text)
 {
     static const auto ids = []
     {
         juce::StringArray list (zt::id::edges, (int) std::size (zt::id::edges));
-        list.addArray (juce::StringArray { zt::id::input, zt::id::output, zt::id::mix });
+        list.addArray (juce::StringArray { zt::id::input, zt::id::output, zt::id::mix, zt::id::quality });
         for (int n = 1; n <= zt::numBands; ++n)
-            for (const char* prefix : { "drive", "level", "shape", "bmix", "solo", "mute" })
-                list.add (zt::id::band (prefix, n));
+            for (int field = 0; field < zt::numBandFields; ++field)
+                list.add (zt::id::band ((zt::BandField) field, n));
         return list;
     }();
     return ids.contains (text);
@@ -390,8 +390,10 @@ void dropUnreadableValues (juce::ValueTree& state)
     // refuses and the session no longer opens. Like the framework, the first element that carries a
     // parameter's id is the parameter's, whatever its tag.
     juce::ValueTree kept (state.getType());
-    if (state.hasProperty ("program"))
-        kept.setProperty ("program", state.getProperty ("program"), nullptr);
+    // Beside the parameters, a state holds the program and the editor window's size.
+    for (const char* attribute : { "program", "editorScale" })
+        if (state.hasProperty (attribute))
+            kept.setProperty (attribute, state.getProperty (attribute), nullptr);
 
     juce::StringArray taken;
     for (auto child : state)
