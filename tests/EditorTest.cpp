@@ -86,6 +86,7 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
         knobs.push_back ({ "bmix" + juce::String (n), "WET / DRY", "bar", { 138 + x, 584, 96, 104 } });
     }
     knobs.push_back ({ "mix", "MASTER WET / DRY", "big", { 894, 434, 160, 172 } });
+    knobs.push_back ({ "quality", "QUALITY", "switch", { 914, 32, 88, 70 } });
 
     ASSERT_EQ (p.knobs.size(), knobs.size());
     for (size_t i = 0; i < knobs.size(); ++i)
@@ -101,7 +102,7 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
     ASSERT_EQ (p.switches.size(), 8u);
     ASSERT_EQ (p.soloLamps.size(), 4u);
     ASSERT_EQ (p.muteLamps.size(), 4u);
-    ASSERT_EQ (p.captions.size(), 8u);
+    ASSERT_EQ (p.captions.size(), 11u);
     for (int n = 1; n <= 4; ++n)
     {
         const int x = 206 * (n - 1);
@@ -120,6 +121,19 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
             EXPECT_EQ (caption.area, juce::Rectangle<float> ((float) (94 + x + g), 697.0f, 44.0f, 26.0f));
             EXPECT_EQ (caption.justification, juce::Justification::centredLeft);
         }
+    }
+
+    // The quality switch's positions are engraved around it, left to right, clear of the power lamp.
+    const char* positions[] { "STD", "HIGH", "RENDER" };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto& caption = p.captions[8 + i];
+        EXPECT_EQ (caption.en, positions[i]);
+        EXPECT_LT (caption.scale, 1.2f);
+        if (i > 0)
+            EXPECT_GT (caption.area.getCentreX(), p.captions[7 + i].area.getCentreX());
+        EXPECT_LT (caption.area.getRight(), (float) p.powerLamp.getX());
+        EXPECT_GT (caption.area.getX(), (float) p.nextButton.getRight());
     }
 
     const std::pair<juce::Component*, juce::Rectangle<int>> fixed[] {
@@ -171,7 +185,7 @@ TEST_F (EditorTest, KnobCaptionAreasFollowTheKnobs)
 {
     auto& p = openPanel();
     EXPECT_EQ (p.knobs.front()->captionArea(), juce::Rectangle<float> (52.0f, 352.0f, 74.0f, 26.0f));
-    EXPECT_EQ (p.knobs.back()->captionArea(), juce::Rectangle<float> (894.0f, 580.0f, 160.0f, 26.0f));
+    EXPECT_EQ (p.knobs[p.knobs.size() - 2]->captionArea(), juce::Rectangle<float> (894.0f, 580.0f, 160.0f, 26.0f));
 }
 
 // ---------------------------------------------------------------- program selector

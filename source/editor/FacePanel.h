@@ -33,6 +33,7 @@ public:
         juce::Rectangle<float> area;
         juce::Justification justification;
         juce::Colour colour;
+        float scale = 1.2f; // the lettering's size, as engravingBox takes it
     };
 
     /** The box a label of scale k is engraved in: height 12k + 2, centred on the slot's centre line. */
@@ -74,6 +75,7 @@ private:
                   juce::Rectangle<int> bounds);
     void addSwitchGroup (const juce::String& paramID, const juce::String& caption, juce::Colour lampColour,
                          std::vector<std::unique_ptr<Lamp>>& lamps, int x);
+    void addPositionNames (const Knob& rotarySwitch, const juce::StringArray& names);
     void stepProgram (int delta);
 
     // The solo and mute values the lamps follow, looked up once rather than by name on every step.
