@@ -86,7 +86,7 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
         knobs.push_back ({ "bmix" + juce::String (n), "WET / DRY", "bar", { 138 + x, 584, 96, 104 } });
     }
     knobs.push_back ({ "mix", "MASTER WET / DRY", "big", { 894, 434, 160, 172 } });
-    knobs.push_back ({ "quality", "QUALITY", "switch", { 914, 32, 88, 70 } });
+    knobs.push_back ({ "quality", "QUALITY", "switch", { 916, 32, 76, 70 } });
 
     ASSERT_EQ (p.knobs.size(), knobs.size());
     for (size_t i = 0; i < knobs.size(); ++i)

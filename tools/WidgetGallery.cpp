@@ -105,7 +105,7 @@ bool writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
         { "input", "INPUT", "bar", 100, 108, -3.2f },
         { "xover2", "X-OVER 2", "small", 74, 88, 742.0f },
         { "shape1", "SHAPE", "selector", 82, 112, 3.0f },
-        { "quality", "QUALITY", "switch", 88, 70, 2.0f },
+        { "quality", "QUALITY", "switch", 76, 70, 2.0f },
     };
 
     Bench bench;
@@ -122,7 +122,7 @@ bool writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
         knobs.back()->setBounds (0, 0, s.w, s.h);
     }
 
-    Sheet sheet (128 + 100 + 74 + 82 + 88 + 6 * cellMargin, 2 * (152 + legendHeight) + 3 * cellMargin);
+    Sheet sheet (128 + 100 + 74 + 82 + 76 + 6 * cellMargin, 2 * (152 + legendHeight) + 3 * cellMargin);
     const auto engraving = [] (const zt::Knob& knob)
     {
         // Stands in for the caption the panel background engraves under each knob.

@@ -52,7 +52,7 @@ FacePanel::FacePanel (ZT4Processor& p)
 
     // The quality switch sits beside the power lamp, its caption on the line of POWER's: a setting of
     // the whole unit, as the mains and the mode switch are on such a front panel.
-    addKnob (id::quality, "QUALITY", "switch", { 914, 32, 88, 70 });
+    addKnob (id::quality, "QUALITY", "switch", { 916, 32, 76, 70 });
     addPositionNames (*knobs.back(), { "STD", "HIGH", "RENDER" });
 
     addAndMakeVisible (clipLamp);
@@ -144,7 +144,7 @@ void FacePanel::addPositionNames (const Knob& rotarySwitch, const juce::StringAr
     const auto area = rotarySwitch.getBounds().withTrimmedBottom (Knob::captionHeight).toFloat();
     const auto radius = 0.8f * 0.5f * juce::jmin (area.getWidth(), area.getHeight());
     const auto rotary = rotarySwitch.slider.getRotaryParameters();
-    constexpr float width = 34.0f;
+    constexpr float width = 32.0f;
     for (int i = 0; i < names.size(); ++i)
     {
         const auto phi = rotary.startAngleRadians

@@ -109,6 +109,6 @@ void Knob::paint (juce::Graphics& g)
     if (g.getCurrentFont().getStringWidthFloat (text) <= box.getWidth())
         g.drawText (text, box, juce::Justification::centred, false);
     else
-        g.drawFittedText (text, box.toNearestInt(), juce::Justification::centred, 1, 0.5f);
+        g.drawFittedText (text, box.toNearestInt(), juce::Justification::centred, 1, 0.4f);
 }
 } // namespace zt
