@@ -111,6 +111,14 @@ const bool registered = []
                                   ProcessCase { 1, 48000.0, 2, 512, 0, true });
     benchmark::RegisterBenchmark ("processBlocks/DrumSmasher/48k_stereo_64/spectrum", processBlocks,
                                   ProcessCase { 1, 48000.0, 2, 64, 0, true });
+
+    // The high-quality path's costliest curves, which call the C library once a sample: Transistor
+    // ("Tightener") and Fold ("Chord Bright"), at the headline setting.
+    for (const auto& program : { std::pair<const char*, int> { "Tightener", 5 }, std::pair<const char*, int> { "ChordBright", 10 } })
+        for (int quality : { 0, 1 })
+            benchmark::RegisterBenchmark ((juce::String ("processBlocks/") + (quality == 1 ? "High/" : "") + program.first
+                                           + "/48k_stereo_512").toRawUTF8(),
+                                          processBlocks, ProcessCase { program.second, 48000.0, 2, 512, quality });
     return true;
 }();
 

@@ -88,6 +88,7 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
         knobs.push_back ({ "bmix" + juce::String (n), "WET / DRY", "bar", { 138 + x, 584, 96, 104 } });
     }
     knobs.push_back ({ "mix", "MASTER WET / DRY", "big", { 894, 434, 160, 172 } });
+    knobs.push_back ({ "quality", "QUALITY", "switch", { 916, 32, 76, 70 } });
 
     ASSERT_EQ (p.knobs.size(), knobs.size());
     for (size_t i = 0; i < knobs.size(); ++i)
@@ -103,7 +104,7 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
     ASSERT_EQ (p.switches.size(), 8u);
     ASSERT_EQ (p.soloLamps.size(), 4u);
     ASSERT_EQ (p.muteLamps.size(), 4u);
-    ASSERT_EQ (p.captions.size(), 8u);
+    ASSERT_EQ (p.captions.size(), 11u);
     for (int n = 1; n <= 4; ++n)
     {
         const int x = 206 * (n - 1);
@@ -122,6 +123,21 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
             EXPECT_EQ (caption.area, juce::Rectangle<float> ((float) (94 + x + g), 697.0f, 44.0f, 26.0f));
             EXPECT_EQ (caption.justification, juce::Justification::centredLeft);
         }
+    }
+
+    // The quality switch's positions are engraved around it, left to right, clear of the power lamp.
+    const char* positions[] { "STD", "HIGH", "RENDER" };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto& caption = p.captions[8 + i];
+        EXPECT_EQ (caption.en, positions[i]);
+        EXPECT_LT (caption.scale, 1.2f);
+        if (i > 0)
+        {
+            EXPECT_GT (caption.area.getCentreX(), p.captions[7 + i].area.getCentreX());
+        }
+        EXPECT_LT (caption.area.getRight(), (float) p.powerLamp.getX());
+        EXPECT_GT (caption.area.getX(), (float) p.nextButton.getRight());
     }
 
     const std::pair<juce::Component*, juce::Rectangle<int>> fixed[] {
@@ -177,7 +193,7 @@ juce::String describe (juce::Component& widget)
     return (widget.getName().isNotEmpty() ? widget.getName() : juce::String ("widget")) + " at " + widget.getBounds().toString();
 }
 
-// Found by moving each control with the mouse, as a user would: every automatable parameter has
+// Found by moving each control with the mouse, as a user would: every parameter has
 // exactly one knob or switch, each control moves its own parameter and no other, and the band
 // display's edges move the five frequency edges a second way.
 TEST (EditorLayout, EveryParameterHasExactlyOneControl)
@@ -254,12 +270,6 @@ TEST (EditorLayout, EveryParameterHasExactlyOneControl)
     for (auto* parameter : parameters)
     {
         const auto id = idOf (parameter);
-        // The quality has no switch on the panel yet: hosts' generic editors and zt4-render set it.
-        if (id == zt::id::quality)
-        {
-            EXPECT_TRUE (controlsOf[id].isEmpty());
-            continue;
-        }
         EXPECT_EQ (controlsOf[id].size(), 1) << id << ": " << controlsOf[id].joinIntoString (", ");
         const bool frequencyEdge = std::find (std::begin (zt::id::edges), std::end (zt::id::edges), id) != std::end (zt::id::edges);
         EXPECT_EQ (edgesMoved.contains (id), frequencyEdge) << id;
@@ -612,7 +622,9 @@ TEST (EditorWindow, ASilentPanelRepaintsNothing)
         processor->processBlock (block, midi);
         const auto marked = frame();
         if (i == 0)
+        {
             EXPECT_TRUE (marked.intersects (plot));
+        }
     }
     for (int i = 0; i < 150; ++i)
         frame();

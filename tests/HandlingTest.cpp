@@ -236,7 +236,7 @@ TEST_F (HandlingTest, TabVisitsTheKnobsInPanelOrderAndShowsTheirValue)
         return image.getPixelAt (centre.x, centre.y).getAlpha() > 200;
     };
 
-    ASSERT_EQ (panel.knobs.size(), 24u);
+    ASSERT_EQ (panel.knobs.size(), 25u);
     panel.knobs.front()->slider.grabKeyboardFocus();
     EXPECT_FALSE (readoutShown (*panel.knobs.front())) << "focus taken by a click shows nothing";
 

@@ -622,6 +622,12 @@ TEST (Quality, SwitchingWhilePlayingIsSafe)
     EXPECT_LE (peak (output), std::max ({ peak (standard), peak (high), peak (live) }) * 1.001f);
     EXPECT_FALSE (processor->isPlayingHighQuality());
 
+    // No click: no step from one sample to the next larger than the paths take on their own.
+    float ownStep = 0.0f;
+    for (const auto* path : { &standard, &high, &live })
+        ownStep = std::max (ownStep, largestStep (*path, 0, 0, path->getNumSamples()));
+    EXPECT_LE (largestStep (output, 0, 0, output.getNumSamples()), ownStep * 1.1f);
+
     // Half a second after the last switch the restarted standard path plays what one that never
     // stopped plays, but for the rounding of its settled filters.
     float difference = 0.0f;

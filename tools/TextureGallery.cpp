@@ -184,12 +184,13 @@ juce::Image wornTextSheet()
 
 juce::Image knobSheet (AnalogLookAndFeel& lf)
 {
-    const char* styles[] { "big", "bar", "small", "selector" };
+    const char* styles[] { "big", "bar", "small", "selector", "switch" };
     const float positions[] { 0.0f, 0.5f, 1.0f };
     constexpr float cell = 130.0f;
+    constexpr int rows = (int) std::size (styles);
 
-    return sheet (80 + 3 * (int) cell, 4 * (int) cell, greenPaint(), [&] (juce::Graphics& g) {
-        for (int row = 0; row < 4; ++row)
+    return sheet (80 + 3 * (int) cell, rows * (int) cell, greenPaint(), [&] (juce::Graphics& g) {
+        for (int row = 0; row < rows; ++row)
         {
             const juce::String style (styles[row]);
             caption (g, style.toUpperCase(), { 10, cell * (float) row + 0.5f * cell - 7, 70, 14 });
@@ -200,15 +201,17 @@ juce::Image knobSheet (AnalogLookAndFeel& lf)
                 slider.setName (style == "big" ? "drive1" : "level" + juce::String (row));
                 slider.getProperties().set ("knob", style);
 
-                const auto selector = style == "selector";
+                // The selector has the five curves, the switch the three qualities.
+                const auto selector = style == "selector" || style == "switch";
                 const auto start = selector ? 5.0f * juce::MathConstants<float>::pi / 3.0f
                                             : 5.0f * juce::MathConstants<float>::pi / 4.0f;
                 const auto end = selector ? 7.0f * juce::MathConstants<float>::pi / 3.0f
                                           : 11.0f * juce::MathConstants<float>::pi / 4.0f;
                 if (selector)
                 {
-                    slider.setRange (0.0, 4.0, 1.0);
-                    slider.setValue (4.0 * positions[column], juce::dontSendNotification);
+                    const double last = style == "switch" ? 2.0 : 4.0;
+                    slider.setRange (0.0, last, 1.0);
+                    slider.setValue (last * positions[column], juce::dontSendNotification);
                 }
 
                 const auto x = 80 + (int) cell * column + 10;

@@ -105,6 +105,7 @@ bool writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
         { "input", "INPUT", "bar", 100, 108, -3.2f },
         { "xover2", "X-OVER 2", "small", 74, 88, 742.0f },
         { "shape1", "SHAPE", "selector", 82, 112, 3.0f },
+        { "quality", "QUALITY", "switch", 76, 70, 2.0f },
     };
 
     Bench bench;
@@ -121,7 +122,7 @@ bool writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
         knobs.back()->setBounds (0, 0, s.w, s.h);
     }
 
-    Sheet sheet (128 + 100 + 74 + 82 + 5 * cellMargin, 3 * (152 + legendHeight) + 4 * cellMargin);
+    Sheet sheet (128 + 100 + 74 + 82 + 76 + 6 * cellMargin, 3 * (152 + legendHeight) + 4 * cellMargin);
     const auto engraving = [] (const zt::Knob& knob)
     {
         // Stands in for the caption the panel background engraves under each knob.
@@ -157,7 +158,7 @@ bool writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
         for (auto& other : knobs)
             other->setVisible (other.get() == &knob);
 
-        const char* typed[] { "7.5 dB", "-6", "4.05 kHz", "fuzz" };
+        const char* typed[] { "7.5 dB", "-6", "4.05 kHz", "fuzz", "high" };
         knob.enterValue();
         knob.valueEntry.setText (typed[i], false);
         sheet.add (knob, juce::String (samples[i].style) + ", typing", engraving (knob));

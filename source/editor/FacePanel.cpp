@@ -52,6 +52,11 @@ FacePanel::FacePanel (ZT4Processor& p)
     addAndMakeVisible (outMeter);
     outMeter.setBounds (876, 116, 216, 148);
 
+    // The quality switch sits beside the power lamp, its caption on the line of POWER's: a setting of
+    // the whole unit, as the mains and the mode switch are on such a front panel.
+    addKnob (id::quality, "QUALITY", "switch", { 916, 32, 76, 70 });
+    addPositionNames (*knobs.back(), { "STD", "HIGH", "RENDER" });
+
     addAndMakeVisible (clipLamp);
     clipLamp.setBounds (846, 292, 36, 36);
     addAndMakeVisible (powerLamp);
@@ -139,6 +144,30 @@ void FacePanel::addSwitchGroup (const juce::String& paramID, const juce::String&
     lamp.setBounds (40 + x, 698, 24, 24);
 
     captions.push_back ({ caption, { (float) (94 + x), 697.0f, 44.0f, 26.0f }, juce::Justification::centredLeft, ui::silk });
+}
+
+void FacePanel::addPositionNames (const Knob& rotarySwitch, const juce::StringArray& names)
+{
+    // Engraved at the outer end of each position's tick (the look and feel's "switch" draws them out
+    // to 1.22 times its radius): the upper one centred above it, those to the sides set off from it
+    // to the left and to the right, as an engraver would.
+    const auto area = rotarySwitch.getBounds().withTrimmedBottom (Knob::captionHeight).toFloat();
+    const auto radius = 0.8f * 0.5f * juce::jmin (area.getWidth(), area.getHeight());
+    const auto rotary = rotarySwitch.slider.getRotaryParameters();
+    constexpr float width = 32.0f;
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto phi = rotary.startAngleRadians
+                         + (float) i / (float) juce::jmax (1, names.size() - 1) * (rotary.endAngleRadians - rotary.startAngleRadians);
+        const auto at = area.getCentre().getPointOnCircumference (1.3f * radius, phi);
+        const auto side = std::sin (phi);
+        if (side < -0.3f)
+            captions.push_back ({ names[i], { at.x - 2.0f - width, at.y, width, 0.0f }, juce::Justification::centredRight, ui::silk, 0.8f });
+        else if (side > 0.3f)
+            captions.push_back ({ names[i], { at.x + 2.0f, at.y, width, 0.0f }, juce::Justification::centredLeft, ui::silk, 0.8f });
+        else
+            captions.push_back ({ names[i], { at.x - width / 2.0f, at.y - 6.0f, width, 0.0f }, juce::Justification::centred, ui::silk, 0.8f });
+    }
 }
 
 void FacePanel::stepProgram (int delta)

@@ -33,6 +33,7 @@ public:
         juce::Rectangle<float> area;
         juce::Justification justification;
         juce::Colour colour;
+        float scale = 1.2f; // the lettering's size, as engravingBox takes it
     };
 
     /** The plates the artwork lays into the rack frame, in design coordinates: the painted main panel,
@@ -85,6 +86,7 @@ private:
                   juce::Rectangle<int> bounds);
     void addSwitchGroup (const juce::String& paramID, const juce::String& caption, juce::Colour lampColour,
                          std::vector<std::unique_ptr<Lamp>>& lamps, int x);
+    void addPositionNames (const Knob& rotarySwitch, const juce::StringArray& names);
     void stepProgram (int delta);
     void selectProgram (int index);
     /** Shows a program in the box and the nixie without selecting it. */

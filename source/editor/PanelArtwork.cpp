@@ -260,7 +260,7 @@ juce::Image renderPanelArtwork (const FacePanel& panel)
         label (g, knob->en, knob->captionArea(), 1.3f, juce::Justification::centred);
 
     for (const auto& caption : panel.captions)
-        label (g, caption.en, caption.area, 1.2f, caption.justification, caption.colour);
+        label (g, caption.en, caption.area, caption.scale, caption.justification, caption.colour);
 
     grimeStains (g);
     return image;

@@ -134,6 +134,19 @@ void AnalogLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
 
         drawBar (g, centre, r, angle, seed);
     }
+    else if (style == "switch")
+    {
+        // A small rotary switch: a tick at each position; the panel engraves their names around it.
+        // It sits in a low strip, so it takes more of the height than the knobs do.
+        const auto r = 0.8f * r0;
+        const auto steps = juce::jmax (1, juce::roundToInt (slider.getMaximum() - slider.getMinimum()));
+        g.setColour (ui::silk.withAlpha (0.75f));
+        for (int i = 0; i <= steps; ++i)
+            radialLine (g, centre, rotaryStartAngle + ((float) i / (float) steps) * (rotaryEndAngle - rotaryStartAngle),
+                        1.04f * r, 1.22f * r, 1.6f);
+
+        drawBar (g, centre, r, angle, seed);
+    }
     else if (style == "small")
     {
         const auto r = 0.56f * r0;

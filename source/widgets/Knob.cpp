@@ -12,7 +12,7 @@ namespace
 {
     constexpr float pi = juce::MathConstants<float>::pi;
 
-    // The selector's short sweep keeps its five positions far enough apart to read.
+    // The selectors' short sweep keeps their positions far enough apart to read.
     struct KnobMotion
     {
         int dragPixels;
@@ -22,7 +22,7 @@ namespace
 
     KnobMotion motionFor (const juce::String& style)
     {
-        if (style == "selector")
+        if (style == "selector" || style == "switch")
             return { 110, 5.0f * pi / 3.0f, 7.0f * pi / 3.0f };
 
         return { 280, 5.0f * pi / 4.0f, 11.0f * pi / 4.0f };
@@ -257,6 +257,11 @@ void Knob::paint (juce::Graphics& g)
 
     g.setColour (ui::amber);
     g.setFont (ui::mono (12.5f, true));
-    g.drawText (param->getCurrentValueAsText(), box, juce::Justification::centred, false);
+    // A value longer than the box ("High when rendering") is narrowed to fit rather than cut off.
+    const auto text = param->getCurrentValueAsText();
+    if (g.getCurrentFont().getStringWidthFloat (text) <= box.getWidth())
+        g.drawText (text, box, juce::Justification::centred, false);
+    else
+        g.drawFittedText (text, box.toNearestInt(), juce::Justification::centred, 1, 0.4f);
 }
 } // namespace zt
