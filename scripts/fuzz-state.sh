@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # Builds the state fuzzer (build-asan, AddressSanitizer + UndefinedBehaviorSanitizer) and fuzzes
-# setStateInformation for the given number of seconds, starting from tests/fuzz/corpus.
+# setStateInformation for the given number of seconds, starting from tests/fuzz/corpus and the long
+# regression inputs (written into build-asan/fuzz-state-long/).
 #
-#   scripts/fuzz-state.sh SECONDS [libFuzzer options...]
+#   scripts/fuzz-state.sh [--long] SECONDS [libFuzzer options...]
+#
+# Inputs stay within 16 KB, a dozen times a real state, where each run is quick; --long lets them
+# grow to a megabyte, where slow restores and deep nesting show (fewer runs a second, so give it time).
+# Options given after SECONDS override the script's own.
 #
 # New inputs go into build-asan/fuzz-state/, faults into build-asan/fuzz-state/crash-* (and the
 # run fails). A fault's input belongs in tests/fuzz/corpus/regression-* once it is fixed.
 set -euo pipefail
 
+max_len=16384
+timeout=10
+if [ "${1:-}" = --long ]; then
+    max_len=1048576
+    timeout=30
+    shift
+fi
 seconds="${1:-}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-    echo "usage: $0 SECONDS [libFuzzer options...]" >&2
+    echo "usage: $0 [--long] SECONDS [libFuzzer options...]" >&2
     exit 2
 fi
 shift
@@ -20,15 +32,17 @@ source "$root/scripts/sanitize-env.sh"
 
 install_dependencies "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_sanitized address
-build --target zt4-state-fuzzer
+build --target zt4-state-fuzzer zt4-state-seeds
 
 work="$BUILD_DIR/fuzz-state"
+long="$BUILD_DIR/fuzz-state-long"
 mkdir -p "$work"
 corpus="$ROOT/tests/fuzz/corpus"
-# One process unless -jobs says otherwise; the machine's cores are shared. -max_len leaves room for
-# states a good deal longer than any real one. With -jobs, libFuzzer writes fuzz-N.log into the
-# current directory: that is the build directory, away from the sources and the corpus.
+"$BUILD_DIR/tests/fuzz/zt4-state-seeds" --long "$long" >/dev/null
+# One process unless -jobs says otherwise; the machine's cores are shared. With -jobs, libFuzzer writes
+# fuzz-N.log into the current directory: that is the build directory, away from the sources and the
+# corpus. Longer inputs than -max_len are cut short where they are read.
 cd "$BUILD_DIR"
-"$BUILD_DIR/tests/fuzz/zt4-state-fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+"$BUILD_DIR/tests/fuzz/zt4-state-fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" \
     -rss_limit_mb=4096 -dict="$ROOT/tests/fuzz/state.dict" -artifact_prefix="$work/" -print_final_stats=1 \
-    "$@" "$work" "$corpus"
+    "$@" "$work" "$corpus" "$long"

@@ -25,7 +25,7 @@ install_dependencies "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_sanitized "$mode"
 
 if [ "$mode" = address ]; then
-    build --target zt4-tests zt4-state-fuzzer
+    build --target zt4-tests zt4-state-fuzzer zt4-state-seeds
     ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 900
 else
     build --target zt4-tests

@@ -282,38 +282,54 @@ TEST (StateGuard, EveryStateThePluginWritesPassesAndRestores)
     RecordProperty ("longestValue", (int) longestValue);
 }
 
-// Every value a parameter holds came from a host value, and exactHostValue finds one that gives it back
-// exactly, where the framework's own conversion misses many frequencies. Values no host value gives
-// (out of range, or between two that do) get the framework's conversion.
-TEST (StateGuard, ExactHostValueGivesBackEveryValueAParameterHolds)
+// After a host value, the value-tree state holds the parameter's value as read back through the host
+// value the parameter reports; that is what the audio reads and a state saves. For every value it can
+// hold, exactHostValue finds a host value after which it holds exactly that value, where the framework's
+// own conversion misses many frequencies. A value no host value gives (out of range, or between two that
+// do) gets the framework's conversion.
+TEST (StateGuard, ExactHostValueGivesBackEveryValueTheStateHolds)
 {
-    ZT4Processor processor;
+    ZT4Processor source, target;
+    const auto heldAfter = [] (ZT4Processor& processor, juce::RangedAudioParameter& parameter, float hostValue)
+    {
+        parameter.setValueNotifyingHost (hostValue);
+        return processor.apvts.getRawParameterValue (parameter.paramID)->load();
+    };
+
     juce::Random random (7);
     int missedByTheFramework = 0;
-    for (auto* each : processor.getParameters())
+    for (int index = 0; index < source.getParameters().size(); ++index)
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
+        auto& original = *dynamic_cast<juce::RangedAudioParameter*> (source.getParameters()[index]);
+        auto& restored = *dynamic_cast<juce::RangedAudioParameter*> (target.getParameters()[index]);
         int missed = 0;
-        for (int i = 0; i < 4000; ++i)
+        for (int i = 0; i < 2000; ++i)
         {
             // Uniform host values, and the first and last thousandth, where the steps are finest and coarsest.
             const auto proportion = i % 4 == 0 ? random.nextFloat() * 0.001f
                                                : i % 4 == 1 ? 1.0f - random.nextFloat() * 0.001f : random.nextFloat();
-            const auto held = parameter->convertFrom0to1 (proportion);
-            missed += parameter->convertFrom0to1 (zt::state::exactHostValue (*parameter, held)) != held ? 1 : 0;
-            missedByTheFramework += parameter->convertFrom0to1 (parameter->convertTo0to1 (held)) != held ? 1 : 0;
+            const auto held = heldAfter (source, original, proportion);
+            missed += heldAfter (target, restored, zt::state::exactHostValue (restored, held)) != held ? 1 : 0;
+            missedByTheFramework += heldAfter (target, restored, restored.convertTo0to1 (held)) != held ? 1 : 0;
         }
-        EXPECT_EQ (missed, 0) << parameter->paramID;
+        EXPECT_EQ (missed, 0) << original.paramID;
     }
     RecordProperty ("missedByTheFramework", missedByTheFramework);
 
     // Near the top of a range one step of the host value moves a frequency by several of its own steps.
-    auto* xover2 = processor.apvts.getParameter ("xover2");
-    const auto held = xover2->convertFrom0to1 (0.999f);
-    const auto between = std::nextafter (held, 9000.0f);
-    ASSERT_LT (between, xover2->convertFrom0to1 (std::nextafter (0.999f, 1.0f)));
+    auto& xover2 = *target.apvts.getParameter ("xover2");
+    auto hostValue = 0.999f;
+    auto lower = heldAfter (target, xover2, hostValue), upper = lower;
+    for (int step = 0; step < 1000 && std::nextafter (lower, 9000.0f) >= upper; ++step)
+    {
+        lower = upper;
+        hostValue = std::nextafter (hostValue, 1.0f);
+        upper = heldAfter (target, xover2, hostValue);
+    }
+    const auto between = std::nextafter (lower, 9000.0f);
+    ASSERT_LT (between, upper);
     for (float value : { 20000.0f, 5.0f, between })
-        EXPECT_EQ (zt::state::exactHostValue (*xover2, value), xover2->convertTo0to1 (value)) << value;
+        EXPECT_EQ (zt::state::exactHostValue (xover2, value), xover2.convertTo0to1 (value)) << value;
 }
 
 // Each state the framework's reader takes badly, spliced into a state that would otherwise change

@@ -41,9 +41,9 @@ int strictSequenceLength (const juce::uint8* p, const juce::uint8* end) noexcept
     and attributes, whitespace between them, the five predefined entities and numeric character
     references) and refuses everything else, in particular everything the reader handles unsafely:
 
-    - "<!" in any form. A document type's entities are expanded by recursion with no limit, so one that
-      names an undefined entity never returns; comments and CDATA sections are searched for their end
-      from each start again.
+    - "<!" in any form. The reader expands a document type's entities by recursion with no limit, and
+      misreads the names inside an entity's value, so that sixty bytes can send it into itself until the
+      stack overflows. The writer writes no comments or CDATA sections either.
     - processing instructions after the declaration: followed by text inside an element, the reader
       never returns from them.
     - entity references other than the predefined ones, which the reader looks up in the document type
@@ -357,14 +357,21 @@ bool isPlainNumber (const juce::String& text)
     return p.isEmpty();
 }
 
-/** The framework restores a value by converting it to a host value and back, and for a frequency each way
-    rounds: the value comes back some units in the last place away from the one saved, and moves again
-    with every save and restore (by up to fifty units over a dozen rounds). Each value a parameter holds
-    came from some host value, a few steps from the converted one. */
+/** The value-tree state holds, and saves, a value as it reads it back from the parameter's host value,
+    so a value is converted three times between a host value and a saved state, and the framework's
+    restore converts it twice more. For a frequency each conversion rounds: a restored frequency comes
+    back some units in the last place away from the one saved, and moves again with every save and
+    restore (by up to fifty units over a dozen rounds). Each value the state holds came from some host
+    value, a few steps from the converted one. */
 float exactHostValue (const juce::RangedAudioParameter& parameter, float value)
 {
+    const auto held = [&parameter] (float hostValue)
+    {
+        return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (hostValue)));
+    };
+
     const auto estimate = parameter.convertTo0to1 (value);
-    const auto first = parameter.convertFrom0to1 (estimate);
+    const auto first = held (estimate);
     if (first == value || ! (estimate > 0.0f && estimate < 1.0f))
         return estimate;
 
@@ -373,7 +380,7 @@ float exactHostValue (const juce::RangedAudioParameter& parameter, float value)
     for (int step = 0; step < 64; ++step)
     {
         hostValue = std::nextafter (hostValue, below ? 1.0f : 0.0f);
-        const auto reached = parameter.convertFrom0to1 (hostValue);
+        const auto reached = held (hostValue);
         if (reached == value)
             return hostValue;
         if ((reached < value) != below)

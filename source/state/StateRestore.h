@@ -17,8 +17,8 @@ bool frameworkCanReadSafely (const void* data, int sizeInBytes);
 /** Whether a stored parameter value is a decimal number as the framework writes one. */
 bool isPlainNumber (const juce::String& text);
 
-/** The host value that gives this parameter exactly this value in its own unit, where one does; the
-    framework's conversion otherwise. */
+/** The host value after which the value-tree state holds exactly this value for the parameter (the value
+    the audio reads and a saved state keeps), where one exists; the framework's conversion otherwise. */
 float exactHostValue (const juce::RangedAudioParameter& parameter, float value);
 
 /** Keeps of a restored state only what a state of this plug-in holds: the program, and for each parameter

@@ -1,11 +1,15 @@
 // libFuzzer target: whatever a host hands to setStateInformation, the instance must save its state
-// again and process audio without a crash, a hang or a sanitizer report.
+// again and process audio without a crash, a hang or a sanitizer report, and the state it saves must be
+// one it takes back: a host keeps it in the session, which would otherwise not open again.
 
 #include "PluginProcessor.h"
+#include "StateRestore.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace
@@ -57,6 +61,12 @@ struct Instance
 };
 
 Instance* instance = nullptr;
+
+[[noreturn]] void fail (const char* what)
+{
+    std::fprintf (stderr, "%s\n", what);
+    std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
@@ -83,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
+    if (! zt::state::frameworkCanReadSafely (saved.getData(), (int) saved.getSize()))
+        fail ("the state saved after this input is one the guard refuses");
 
     instance->buffer.makeCopyOf (instance->signal, true);
     processor.processBlock (instance->buffer, instance->midi);

@@ -1,12 +1,17 @@
 // Writes the fuzzer's seed corpus: the state blocks a real instance saves (every factory program,
 // parameters at their limits, scrambled), the same blocks edited the way older versions, other
 // hosts or damaged projects would hand them over, and a few blocks that are not states at all.
+// With --long, it writes instead the long inputs that once took a restore down, each just under a
+// megabyte: too large to keep in the sources, so the corpus test and the fuzz script write them.
 //
 //   zt4-state-seeds FOLDER
+//   zt4-state-seeds --long FOLDER
 
 #include "PluginProcessor.h"
 
+#include <functional>
 #include <iostream>
+#include <string>
 
 namespace
 {
@@ -52,18 +57,58 @@ void removeLaterParameters (juce::XmlElement& xml)
             if (auto* element = paramElement (xml, zt::id::band (field, n)))
                 xml.removeChildElement (element, true);
 }
+
+// The framework's block around text taken byte for byte.
+juce::MemoryBlock rawBlock (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return block;
+}
+
+// As many copies of the text as fit in just under a megabyte, where libFuzzer stops reading inputs.
+std::string filled (const std::string& text)
+{
+    std::string result;
+    while (result.size() + text.size() < 1000000 - 200)
+        result += text;
+    return result;
+}
+
+using Writer = std::function<void (const juce::String&, const juce::MemoryBlock&)>;
+
+void writeLongRegressions (const Writer& write)
+{
+    const std::string head = "<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/>", tail = "</ZT4>";
+    std::string nesting;
+    for (int level = 0; level < 100000; ++level)
+        nesting += "<a>";
+
+    write ("regression-deep-nesting", rawBlock (head + nesting + tail));
+    write ("regression-numeric-references-in-a-value", rawBlock (head + "<PARAM id=\"x\" value=\"" + filled ("&#65;") + "\"/>" + tail));
+    write ("regression-numeric-references-as-text", rawBlock (head + filled ("&#65;") + tail));
+    write ("regression-ampersands-as-text", rawBlock (head + filled ("&a") + tail));
+    write ("regression-repeated-attributes", rawBlock (head + "<PARAM id=\"level2\"" + filled (" value=\"x\"") + "/>" + tail));
+    write ("regression-many-param-elements", rawBlock (head + filled ("<PARAM id=\"level2\" value=\"5\"/>") + tail));
+    write ("regression-long-value", rawBlock (head + "<PARAM id=\"x\" value=\"" + filled ("1") + "\"/>" + tail));
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const bool longInputs = argc == 3 && std::string (argv[1]) == "--long";
+    if (argc != 2 && ! longInputs)
     {
-        std::cerr << "usage: zt4-state-seeds FOLDER\n";
+        std::cerr << "usage: zt4-state-seeds [--long] FOLDER\n";
         return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
     if (! folder.createDirectory())
     {
         std::cerr << "cannot create " << folder.getFullPathName() << "\n";
@@ -77,6 +122,13 @@ int main (int argc, char** argv)
             throw std::runtime_error ("cannot write " + name.toStdString());
         ++written;
     };
+
+    if (longInputs)
+    {
+        writeLongRegressions (write);
+        std::cout << "wrote " << written << " long inputs into " << folder.getFullPathName() << "\n";
+        return 0;
+    }
 
     for (int index = 0; index < zt::numFactoryPresets; ++index)
     {
