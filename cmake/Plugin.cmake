@@ -102,10 +102,13 @@ target_link_libraries(ZT4
         juce::juce_recommended_warning_flags)
 
 # Executables that link the product library get the JUCE module headers and
-# settings it was compiled with.
+# settings it was compiled with; the headers as system headers, as the library has them
+# (cmake/Framework.cmake). Its own headers come with the library, and warn like its code.
+string(REGEX REPLACE "[][.*+?^$()|\\]" "\\\\\\0" zt4_source_folder_pattern "${CMAKE_CURRENT_SOURCE_DIR}/source")
 function(zt4_use_product_library target)
     target_link_libraries(${target} PRIVATE ZT4)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:ZT4,INCLUDE_DIRECTORIES>)
+    target_include_directories(${target} SYSTEM PRIVATE
+        "$<FILTER:$<TARGET_PROPERTY:ZT4,INCLUDE_DIRECTORIES>,EXCLUDE,^${zt4_source_folder_pattern}$>")
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:ZT4,COMPILE_DEFINITIONS>)
 endfunction()
 

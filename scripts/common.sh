@@ -17,12 +17,13 @@ BUILD_PACKAGES=(
 )
 # Making the Debian package: CPack's dependency computation runs dpkg-shlibdeps and file.
 PACKAGING_PACKAGES=(dpkg-dev file)
-# What only the tests need (test.sh): GoogleTest and Google Benchmark; Debian's lilv tools for the LV2
-# bundle; a virtual display with a window manager, and the X tools that measure and photograph the
-# standalone window on it; the package checks; clang's sanitizers and libFuzzer with the symbolizer.
+# What only the tests need (test.sh): GoogleTest and Google Benchmark; Debian's lilv tools and the LV2
+# specification for the LV2 bundle; a virtual display with a window manager, and the X tools that
+# measure, photograph and click the standalone window on it; the package checks; clang's sanitizers and
+# libFuzzer with the symbolizer.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    lilv-utils xvfb openbox x11-utils x11-apps
+    lilv-utils lv2-dev xvfb openbox x11-utils x11-apps xdotool
     # the LV2 check with jalv on a JACK server's dummy driver
     jalv jackd2
     desktop-file-utils lintian
@@ -80,6 +81,27 @@ configure_product() {
 
 build() {
     cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@"
+}
+
+# run_tests [ctest options...]: runs the build directory's tests. ctest shows no output of a skipped test,
+# so the reason each one printed (a line "SKIP: ..." from the shell checks, the message after GoogleTest's
+# "Skipped") is listed after ctest's summary, from its JUnit report.
+run_tests() {
+    local report="$BUILD_DIR/ctest-report.xml" status=0
+    ctest --test-dir "$BUILD_DIR" --output-on-failure --output-junit "$report" "$@" || status=$?
+    [ -f "$report" ] && awk '
+        /<testcase / { match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7); skipped = 0; reason = "" }
+        /<skipped/ { skipped = 1 }
+        /<system-out>/ { out = 1; sub(/.*<system-out>/, ""); previous = "" }
+        out && reason == "" {
+            if ($0 ~ /^SKIP: /) reason = substr($0, 7)
+            else if (previous ~ /: Skipped$/) reason = $0
+            previous = $0
+        }
+        /<\/system-out>/ { out = 0 }
+        /<\/testcase>/ && skipped { print "Skipped " name ": " (reason != "" ? reason : "no reason given") }
+    ' "$report"
+    return $status
 }
 
 # Builds the Debian package from what is already built (zt4-package-contents) into $BUILD_DIR/package.

@@ -10,7 +10,9 @@
 # Options given after SECONDS override the script's own.
 #
 # New inputs go into build-asan/fuzz-state/, faults into build-asan/fuzz-state/crash-* (and the
-# run fails). A fault's input belongs in tests/fuzz/corpus/regression-* once it is fixed.
+# run fails). A fault's input belongs in tests/fuzz/corpus/regression-* once it is fixed. libFuzzer's
+# own output goes to build-asan/fuzz-state.log; the run ends with one line: inputs, time and result
+# (after the sanitizer's report, when there is a fault).
 set -euo pipefail
 
 max_len=16384
@@ -43,6 +45,27 @@ corpus="$ROOT/tests/fuzz/corpus"
 # fuzz-N.log into the current directory: that is the build directory, away from the sources and the
 # corpus. Longer inputs than -max_len are cut short where they are read.
 cd "$BUILD_DIR"
+log="$BUILD_DIR/fuzz-state.log"
+started="$BUILD_DIR/.fuzz-state-started"
+touch "$started"
+SECONDS=0
+status=0
 "$BUILD_DIR/tests/fuzz/zt4-state-fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" \
     -rss_limit_mb=4096 -dict="$ROOT/tests/fuzz/state.dict" -artifact_prefix="$work/" -print_final_stats=1 \
-    "$@" "$work" "$corpus" "$long"
+    "$@" "$work" "$corpus" "$long" >"$log" 2>&1 || status=$?
+
+# Each process's final statistics; with -jobs those are in the fuzz-N.log files of this run.
+inputs=$(find "$log" "$BUILD_DIR" -maxdepth 1 -name 'fuzz*.log' -newer "$started" -print0 | sort -zu \
+    | xargs -0 cat | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ n += $1 } END { print n + 0 }')
+faults=$(find "$work" -maxdepth 1 -newer "$started" \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | sort)
+rm -f "$started"
+if [ $status -eq 0 ] && [ -z "$faults" ]; then
+    result="no faults"
+else
+    # The report, from the sanitizer's or libFuzzer's first line about the fault.
+    sed -n '/^==[0-9]*==ERROR\|runtime error:\|^==[0-9]*== ERROR: libFuzzer\|ALARM: working on the last Unit/,$p' "$log" | head -80
+    result="FAULT (exit $status)${faults:+, input kept in $(echo $faults)}"
+    [ $status -ne 0 ] || status=1
+fi
+echo "fuzz-state: $inputs inputs in ${SECONDS} s: $result (libFuzzer's output: $log)"
+exit $status

@@ -26,10 +26,10 @@ configure_sanitized "$mode"
 
 if [ "$mode" = address ]; then
     build --target zt4-tests zt4-state-fuzzer zt4-state-seeds
-    ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 900
+    run_tests --parallel "$(nproc)" --timeout 900
 else
     build --target zt4-tests
     # Panel workers in the texture tests; the editor opened and closed while another thread processes.
-    ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 900 \
+    run_tests --parallel "$(nproc)" --timeout 900 \
         -R '^(BatteredPanel|EditorThreads)\.'
 fi

@@ -18,7 +18,7 @@ configure -DZT4_BUILD_TESTS=ON -DZT4_BUILD_BENCHMARKS=ON
 build
 # The package test inspects a package made from this very build.
 make_package
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
+run_tests --parallel "$(nproc)" --timeout 600
 
 # Then, in build directories of their own: the unit tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a minute of fuzzing the state restore from its seed corpus.

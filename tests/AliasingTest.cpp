@@ -38,12 +38,18 @@ TEST (Aliasing, HighMeetsItsBoundsOnEveryCurveAtEveryRate)
 
                 EXPECT_LE (h.belowLimitDb, toneHz < 10000.0 ? -90.0 : -70.0);
                 if (toneHz < 10000.0)
+                {
                     EXPECT_LE (h.toNyquistDb, -70.0);
+                }
 
                 ASSERT_EQ (h.harmonicsDb.size(), s.harmonicsDb.size());
                 for (size_t k = 0; k < h.harmonicsDb.size(); ++k)
+                {
                     if (s.harmonicsDb[k] > audibleHarmonicDb)
+                    {
                         EXPECT_NEAR (h.harmonicsDb[k], s.harmonicsDb[k], 0.5) << "harmonic " << k + 1;
+                    }
+                }
             }
 }
 

@@ -98,8 +98,10 @@ TEST (Programs, InitRestoresEveryDefault)
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
         if (parameters[i]->isAutomatable())
+        {
             EXPECT_NEAR (parameters[i]->getValue(), defaults[(size_t) i], 1e-6f)
                 << dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID;
+        }
     EXPECT_EQ (getParam (processor, "quality"), 2.0f);
 }
 

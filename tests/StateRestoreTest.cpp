@@ -246,7 +246,9 @@ TEST (StateGuard, EveryStateThePluginWritesPassesAndRestores)
             EXPECT_EQ (back, saved) << parameter->paramID;
             // A switch that a host left between its ends is saved as the end it reads as.
             if (dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr)
+            {
                 EXPECT_EQ (bitsOf (again->getValue()), bitsOf (parameter->getValue())) << parameter->paramID;
+            }
         }
 
         juce::MemoryBlock resaved;

@@ -12,8 +12,12 @@ if ! command -v lv2info >/dev/null; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Only the build's bundle: an installed copy in ~/.lv2 or /usr/lib/lv2 would carry the same URI.
-export LV2_PATH="$(dirname "$bundle")"
+# Only the build's bundle (an installed copy in ~/.lv2 or /usr/lib/lv2 would carry the same URI), beside
+# the LV2 core specification from lv2-dev, which names the plug-in classes.
+mkdir "$work/lv2"
+ln -s "$bundle" "$work/lv2/"
+[ -d /usr/lib/lv2/core.lv2 ] && ln -s /usr/lib/lv2/core.lv2 "$work/lv2/"
+export LV2_PATH="$work/lv2"
 
 listed=$(lv2ls 2>"$work/lv2ls.err")
 [ "$listed" = "$uri" ] || fail "lv2ls lists \"$listed\", not $uri alone: $(cat "$work/lv2ls.err")"
@@ -25,7 +29,8 @@ cat "$work/info"
 info_field() { sed -n "s/^\t$1: *//p" "$work/info" | head -1; }
 [ "$(info_field Name)" = "ZT-4 Multiband Fuzz" ] || fail "name is \"$(info_field Name)\""
 [ "$(info_field Author)" = "Kestrow Audio" ] || fail "author is \"$(info_field Author)\""
-info_field Class | grep -q "Plugin" || fail "class is \"$(info_field Class)\""
+# Hosts sort plug-ins by class; lilv names a class only when the core specification is installed.
+[ "$(info_field Class)" = "Distortion Plugin" ] || fail "class is \"$(info_field Class)\", not Distortion Plugin (is lv2-dev installed?)"
 # The plug-in has no web address or e-mail; lilv must not find the description file's own address there.
 grep -q "Author \(Email\|Homepage\):.*file:" "$work/info" && fail "author address points into the bundle"
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Inspects the Debian package with dpkg-deb and runs what it installs from an unpacked root. The
-# package is built by scripts/package.sh (scripts/test.sh does that before the tests); without it the
-# check is skipped.
+# Inspects the Debian package with dpkg-deb and lintian, Debian's own package checker, and runs what it
+# installs from an unpacked root. The package is built by scripts/package.sh (scripts/test.sh does that
+# before the tests); without it the check is skipped.
 set -u
-deb="$1" uri="$2"
+deb="$1" uri="$2" version="$3"
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
@@ -16,7 +16,8 @@ trap 'rm -rf "$work"' EXIT
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = zt4-multiband-fuzz ] || fail "Package is $(field Package)"
-[ "$(field Version)" = 1.1.0 ] || fail "Version is $(field Version)"
+[ "$(field Version)" = "$version" ] || fail "Version is $(field Version), not $version"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] || fail "Maintainer is \"$(field Maintainer)\", not a name with an address"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture is $(field Architecture)"
 [ "$(field Section)" = sound ] || fail "Section is $(field Section)"
 field Description | head -1 | grep -q "distortion" || fail "short description: $(field Description | head -1)"
@@ -38,10 +39,13 @@ for path in \
     "./usr/share/applications/zt4-multiband-fuzz.desktop" \
     "./usr/share/icons/hicolor/48x48/apps/zt4-multiband-fuzz.png" \
     "./usr/share/icons/hicolor/256x256/apps/zt4-multiband-fuzz.png" \
-    "./usr/share/doc/zt4-multiband-fuzz/copyright"; do
+    "./usr/share/doc/zt4-multiband-fuzz/copyright" \
+    "./usr/share/doc/zt4-multiband-fuzz/changelog.Debian.gz" \
+    "./usr/share/man/man1/zt4-render.1.gz" \
+    "./usr/share/man/man1/zt4-multiband-fuzz.1.gz"; do
     grep -qxF "$path" "$work/contents" || fail "package lacks $path"
 done
-grep -v '^\./usr/\(bin\|lib/vst3\|lib/lv2\|share/applications\|share/icons\|share/doc\)\(/\|$\)' "$work/contents" \
+grep -v '^\./usr/\(bin\|lib/vst3\|lib/lv2\|share/applications\|share/icons\|share/doc\|share/man\|share/lintian\)\(/\|$\)' "$work/contents" \
     | grep -v '^\./\(usr/\(lib/\|share/\)\?\)\?$' | sed 's/^/  unexpected: /' | tee "$work/unexpected"
 [ -s "$work/unexpected" ] && fail "files outside the expected folders"
 
@@ -72,6 +76,20 @@ for size in 48 128 256; do
     file "$root/usr/share/icons/hicolor/${size}x${size}/apps/zt4-multiband-fuzz.png" | grep -q "PNG image data, $size x $size" \
         || fail "icon ${size}x${size}"
 done
+
+# Errors and warnings are what Debian refuses a package for; an override must say why it is one.
+if command -v lintian >/dev/null; then
+    lintian --info "$deb" 2>&1 | grep -v "^running with root privileges" > "$work/lintian"
+    sed 's/^/  lintian: /' "$work/lintian"
+    grep -q '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
+    overrides="$root/usr/share/lintian/overrides/zt4-multiband-fuzz"
+    if [ -f "$overrides" ]; then
+        awk '!/^#/ && NF && prev !~ /^#/ { print; bad = 1 } { prev = $0 } END { exit bad }' "$overrides" \
+            || fail "a lintian override without a comment above it saying why"
+    fi
+else
+    fail "lintian is not installed (scripts/test.sh installs it)"
+fi
 
 echo "$(wc -l < "$work/contents") entries, $(du -k "$deb" | cut -f1) KiB"
 [ $failures -eq 0 ] || { echo "$failures failed"; exit 1; }

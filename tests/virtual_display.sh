@@ -1,8 +1,9 @@
-# Sourced by the checks that open windows: starts a virtual X server with a window manager for this
-# shell (under a bare X server the framework's window code fails on a missing atom) and stops both on
-# exit. Returns 77 (the tests' "skipped") when Xvfb or openbox is not installed.
+# Sourced by the checks that open windows: start_virtual_display [WIDTHxHEIGHT] starts a virtual X
+# server with a screen of that size (1280x1024 unless given) and a window manager for this shell (under a
+# bare X server the framework's window code fails on a missing atom); stop_virtual_display, or the end
+# of the shell, stops both. Returns 77 (the tests' "skipped") when Xvfb or openbox is not installed.
 start_virtual_display() {
-    local tool
+    local screen="${1:-1280x1024}" tool
     for tool in Xvfb openbox; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIP: $tool is not installed"
@@ -17,7 +18,7 @@ start_virtual_display() {
     local number started=0
     for number in $(seq $((100 + $$ % 400)) $((140 + $$ % 400))); do
         [ -e "/tmp/.X$number-lock" ] && continue
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp 2>"$display_dir/xvfb.log" &
+        Xvfb ":$number" -screen 0 "${screen}x24" -nolisten tcp 2>"$display_dir/xvfb.log" &
         display_pids+=($!)
         for _ in $(seq 50); do
             kill -0 "${display_pids[-1]}" 2>/dev/null || break # the number was taken meanwhile
@@ -37,7 +38,15 @@ start_virtual_display() {
     export DISPLAY=":$number"
     openbox >"$display_dir/openbox.log" 2>&1 &
     display_pids+=($!)
-    sleep 1
+    # A window mapped before the window manager has started is placed again as the window manager likes.
+    if command -v xprop >/dev/null; then
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+            sleep 0.1
+        done
+    else
+        sleep 1
+    fi
 }
 
 stop_virtual_display() {
@@ -46,5 +55,6 @@ stop_virtual_display() {
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
+    display_pids=()
     rm -rf "$display_dir"
 }

@@ -372,7 +372,7 @@ void BandDisplay::paintUnder (juce::Graphics& g) const
     tex::rustyScrew (g, { x + w - 10.0f, y + h - 10.0f }, 3.8f, 0.9f, 14);
 
     const juce::Rectangle<float> screen (x + 20.0f, y + 10.0f, juce::jmax (0.0f, w - 40.0f), juce::jmax (0.0f, h - 20.0f));
-    const auto sx = screen.getX(), sy = screen.getY(), sw = screen.getWidth(), sh = screen.getHeight();
+    const auto sx = screen.getX(), sy = screen.getY();
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0f2a18), screen.getCentreX(), screen.getCentreY(),
                                              juce::Colour (0xff020704), sx, sy, true));
