@@ -71,8 +71,6 @@ install(FILES cmake/copyright "${ZT4_DOC_DIR}/changelog.Debian.gz" DESTINATION $
 foreach(page IN LISTS ZT4_MAN_PAGES)
     install(FILES "${ZT4_DOC_DIR}/${page}.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-# What Debian's package checker reports and is not a fault here, each with the reason it is not.
-install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${ZT4_PACKAGE_NAME})
 
 # Every binary is stripped here, as Debian's own packaging tools strip them: the plug-in modules of
 # their unneeded symbols too, all of the compiler's notes. A plug-in module is a library that hosts

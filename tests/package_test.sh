@@ -82,6 +82,7 @@ if command -v lintian >/dev/null; then
     lintian --info "$deb" 2>&1 | grep -v "^running with root privileges" > "$work/lintian"
     sed 's/^/  lintian: /' "$work/lintian"
     grep -q '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
+    grep -q 'unused-override' "$work/lintian" && fail "a lintian override that no longer applies"
     overrides="$root/usr/share/lintian/overrides/zt4-multiband-fuzz"
     if [ -f "$overrides" ]; then
         awk '!/^#/ && NF && prev !~ /^#/ { print; bad = 1 } { prev = $0 } END { exit bad }' "$overrides" \
