@@ -46,8 +46,11 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
+// Only compilers that call the sized forms declare them (clang leaves them off unless asked).
+#if __cpp_sized_deallocation
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#endif
 #endif
 
 // Thread starts go through this definition, which takes precedence over the C library's.
