@@ -20,17 +20,6 @@ std::string savedText()
     return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
 }
 
-juce::MemoryBlock blockOf (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return block;
-}
-
 std::string repeat (const std::string& text, size_t totalBytes)
 {
     std::string result;
@@ -70,7 +59,7 @@ juce::MemoryBlock stateOf (Kind kind)
             text.insert (firstParam, "<PARAM id=\"x\" value=\"" + std::string (megabyte, '1') + "\"/>");
             break;
     }
-    return blockOf (text);
+    return zt::state::blockAroundText (text);
 }
 
 void restore (benchmark::State& state, Kind kind)

@@ -1,3 +1,4 @@
+#include "StateRestore.h"
 #include "TestHelpers.h"
 
 #include <algorithm>
@@ -49,17 +50,6 @@ juce::MemoryBlock stateWithXml (const juce::String& xmlText)
     return block;
 }
 
-// The framework's block around text taken byte for byte, which need not be what its XML writer makes.
-juce::MemoryBlock stateWithRawText (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return block;
-}
 } // namespace
 
 TEST (Programs, NamesAndInvalidIndices)
@@ -330,19 +320,19 @@ TEST (State, MalformedBlocksChangeNothing)
     cases.push_back ({ "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) });
     // The framework's XML reader would read past the end of this text, and never return from the next.
     cases.push_back ({ "invalid UTF-8",
-                       stateWithRawText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xff\"/></ZT4>") });
+                       zt::state::blockAroundText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xff\"/></ZT4>") });
     // "\xe0\x96\x9b" spells U+059B in three bytes where two belong: the framework's strings overrun
     // their copy of it.
     cases.push_back ({ "overlong UTF-8",
-                       stateWithRawText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xe0\x96\x9b\"/></ZT4>") });
+                       zt::state::blockAroundText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xe0\x96\x9b\"/></ZT4>") });
     cases.push_back ({ "UTF-16 surrogate in UTF-8",
-                       stateWithRawText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xed\xa0\x80\"/></ZT4>") });
+                       zt::state::blockAroundText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"x\xed\xa0\x80\"/></ZT4>") });
     cases.push_back ({ "instruction inside an element",
-                       stateWithRawText ("<?xml version=\"1.0\"?><ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/>"
+                       zt::state::blockAroundText ("<?xml version=\"1.0\"?><ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/>"
                                          "<? x?>text</ZT4>") });
     // Cut off inside a numeric character reference: the reader would step over the end of the text.
     cases.push_back ({ "character reference left open at the end",
-                       stateWithRawText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"&#x2d") });
+                       zt::state::blockAroundText ("<ZT4 program=\"3\"><PARAM id=\"drive1\" value=\"12\"/><PARAM id=\"&#x2d") });
 
     for (const auto& [name, block] : cases)
     {

@@ -15,17 +15,6 @@ using namespace zt::test;
 
 namespace
 {
-// The framework's block around text taken byte for byte, which need not be what its XML writer makes.
-juce::MemoryBlock blockOf (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return block;
-}
 
 bool guardPasses (const juce::MemoryBlock& block)
 {
@@ -163,7 +152,7 @@ TEST (StateGuard, TakesWhatTheWriterMakesAndRefusesWhatTheReaderTakesUnsafely)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (guardPasses (blockOf (c.text)), c.passes) << c.name;
+        EXPECT_EQ (guardPasses (zt::state::blockAroundText (c.text)), c.passes) << c.name;
 }
 
 TEST (StateGuard, StrictUtf8)
@@ -377,7 +366,7 @@ TEST (StateRestore, HostileStatesChangeNothingAndReturnAtOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto block = blockOf (c.text);
+        const auto block = zt::state::blockAroundText (c.text);
         // A hostile state that passed the guard could take the test runner down; this says which one.
         if (guardPasses (block))
         {
@@ -433,7 +422,7 @@ TEST (StateRestore, WhatNoStateHoldsIsNotCarriedIntoTheNextSave)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto block = blockOf (c.text);
+        const auto block = zt::state::blockAroundText (c.text);
         ASSERT_TRUE (guardPasses (block));
 
         ZT4Processor processor;

@@ -300,12 +300,24 @@ bool isStrictUtf8 (const char* text, int numBytes) noexcept
     return true;
 }
 
+constexpr juce::uint32 xmlStateMagic = 0x21324356; // what copyXmlToBinary writes first
+
+juce::MemoryBlock blockAroundText (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt ((int) xmlStateMagic);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return block;
+}
+
 /** Whether the framework's XML reader can take this block without harm, in time proportional to its
     size (see StateText). The text is taken as getXmlFromBinary takes it. Blocks the framework does not
     read as text at all (too short, another magic number, no length) pass: it turns them away itself. */
 bool frameworkCanReadSafely (const void* data, int sizeInBytes)
 {
-    constexpr juce::uint32 xmlStateMagic = 0x21324356; // what copyXmlToBinary writes first
     if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlStateMagic)
         return true;
 

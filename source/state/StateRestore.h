@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <string>
+
 // Guards between a saved state, which may come from anywhere, and the framework's readers. A state
 // this plug-in wrote always passes them unchanged; anything they turn away changes nothing.
 namespace zt::state
@@ -13,6 +15,10 @@ bool isStrictUtf8 (const char* text, int numBytes) noexcept;
 
 /** Whether the framework's XML reader can take this block (as written by copyXmlToBinary) without harm. */
 bool frameworkCanReadSafely (const void* data, int sizeInBytes);
+
+/** copyXmlToBinary's layout (its magic number, the text's length, the text, a zero) around text taken byte
+    for byte, which need not be anything its XML writer makes: a state as damaged or hostile input has it. */
+juce::MemoryBlock blockAroundText (const std::string& text);
 
 /** Whether a stored parameter value is a decimal number as the framework writes one. */
 bool isPlainNumber (const juce::String& text);

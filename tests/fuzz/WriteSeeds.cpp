@@ -8,6 +8,7 @@
 //   zt4-state-seeds --long FOLDER
 
 #include "PluginProcessor.h"
+#include "StateRestore.h"
 
 #include <functional>
 #include <iostream>
@@ -58,18 +59,6 @@ void removeLaterParameters (juce::XmlElement& xml)
                 xml.removeChildElement (element, true);
 }
 
-// The framework's block around text taken byte for byte.
-juce::MemoryBlock rawBlock (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return block;
-}
-
 // As many copies of the text as fit in just under a megabyte, where libFuzzer stops reading inputs.
 std::string filled (const std::string& text)
 {
@@ -88,13 +77,13 @@ void writeLongRegressions (const Writer& write)
     for (int level = 0; level < 100000; ++level)
         nesting += "<a>";
 
-    write ("regression-deep-nesting", rawBlock (head + nesting + tail));
-    write ("regression-numeric-references-in-a-value", rawBlock (head + "<PARAM id=\"x\" value=\"" + filled ("&#65;") + "\"/>" + tail));
-    write ("regression-numeric-references-as-text", rawBlock (head + filled ("&#65;") + tail));
-    write ("regression-ampersands-as-text", rawBlock (head + filled ("&a") + tail));
-    write ("regression-repeated-attributes", rawBlock (head + "<PARAM id=\"level2\"" + filled (" value=\"x\"") + "/>" + tail));
-    write ("regression-many-param-elements", rawBlock (head + filled ("<PARAM id=\"level2\" value=\"5\"/>") + tail));
-    write ("regression-long-value", rawBlock (head + "<PARAM id=\"x\" value=\"" + filled ("1") + "\"/>" + tail));
+    write ("regression-deep-nesting", zt::state::blockAroundText (head + nesting + tail));
+    write ("regression-numeric-references-in-a-value", zt::state::blockAroundText (head + "<PARAM id=\"x\" value=\"" + filled ("&#65;") + "\"/>" + tail));
+    write ("regression-numeric-references-as-text", zt::state::blockAroundText (head + filled ("&#65;") + tail));
+    write ("regression-ampersands-as-text", zt::state::blockAroundText (head + filled ("&a") + tail));
+    write ("regression-repeated-attributes", zt::state::blockAroundText (head + "<PARAM id=\"level2\"" + filled (" value=\"x\"") + "/>" + tail));
+    write ("regression-many-param-elements", zt::state::blockAroundText (head + filled ("<PARAM id=\"level2\" value=\"5\"/>") + tail));
+    write ("regression-long-value", zt::state::blockAroundText (head + "<PARAM id=\"x\" value=\"" + filled ("1") + "\"/>" + tail));
 }
 } // namespace
 
