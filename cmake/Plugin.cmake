@@ -159,3 +159,14 @@ zt4_patch_plugin_wrapper(LV2 LV2/juce_LV2_Client.cpp)
 add_custom_command(TARGET ZT4_LV2 POST_BUILD
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cmake/fix-lv2-description.sh" "$<TARGET_FILE_DIR:ZT4_LV2>/dsp.ttl"
     VERBATIM)
+
+# In a sanitizer build the modules leave the sanitizers' and coverage's entry points undefined: a module
+# cannot carry a runtime of its own, and takes the one of the program that loads it (the fuzz targets,
+# the framework's LV2 description writer), which is built with the same flags.
+if(ZT4_SANITIZE)
+    foreach(format IN ITEMS VST3 LV2)
+        get_target_property(options ZT4_${format} LINK_OPTIONS)
+        list(REMOVE_ITEM options "-Wl,--no-undefined")
+        set_property(TARGET ZT4_${format} PROPERTY LINK_OPTIONS ${options})
+    endforeach()
+endif()

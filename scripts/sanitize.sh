@@ -3,7 +3,8 @@
 # directory of its own, and runs them; any sanitizer report fails the run.
 #
 #   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer (build-asan): every
-#                                 unit test and the state fuzzer's corpus
+#                                 unit test and the state fuzzers' corpora (the plug-in's own, and the
+#                                 VST3 and LV2 modules' through their wrappers)
 #   scripts/sanitize.sh thread    ThreadSanitizer (build-tsan): the tests that start threads
 set -euo pipefail
 
@@ -25,7 +26,8 @@ install_dependencies "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_sanitized "$mode"
 
 if [ "$mode" = address ]; then
-    build --target zt4-tests zt4-state-fuzzer zt4-state-seeds
+    # The wrapper fuzzers bring the VST3 and LV2 modules with them: their corpus tests load them.
+    build --target zt4-tests zt4-state-fuzzer zt4-state-seeds zt4-vst3-state-fuzzer zt4-lv2-state-fuzzer
     run_tests --parallel "$(nproc)" --timeout 900
 else
     build --target zt4-tests

@@ -21,6 +21,9 @@ make_package
 run_tests --parallel "$(nproc)" --timeout 600
 
 # Then, in build directories of their own: the unit tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a minute of fuzzing the state restore from its seed corpus.
+# UndefinedBehaviorSanitizer, and a minute of fuzzing the state restore from the seed corpora: half of
+# it the plug-in's own, a quarter each through the VST3 and the LV2 wrapper.
 "$ROOT/scripts/sanitize.sh" address
-"$ROOT/scripts/fuzz-state.sh" 60 -seed=1
+"$ROOT/scripts/fuzz-state.sh" 30 -seed=1
+"$ROOT/scripts/fuzz-state.sh" --target vst3 15 -seed=1
+"$ROOT/scripts/fuzz-state.sh" --target lv2 15 -seed=1

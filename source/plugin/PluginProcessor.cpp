@@ -538,18 +538,26 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
 
     const ParameterSnapshot::ScopedWholeChange wholeState (parameterSnapshot);
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));
+    // The value-tree state writes its own values into the tree it is given, from its message-thread timer.
+    const auto storedValues = tree.createCopy();
     apvts.replaceState (tree);
 
     // The framework sets only parameters whose stored value differs from the current one in the
     // parameter's own unit. A switch that a host left at a normalised 0.3 reads "off" like the stored
-    // state, so it would keep its 0.3; every parameter is therefore brought to the stored value.
+    // state, so it would keep its 0.3; every parameter is therefore brought to the stored value. Its own
+    // conversion moves a frequency by some units in the last place on every restore, so a session saved
+    // and opened again drifted: each parameter gets the host value that holds the stored value exactly.
     for (auto* each : getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
         if (parameter == nullptr)
             continue;
-        const float stored = parameter->convertTo0to1 (apvts.getRawParameterValue (parameter->paramID)->load());
-        if (! juce::approximatelyEqual (parameter->getValue(), stored))
+        const auto value = storedValues.getChildWithProperty ("id", parameter->paramID).getProperty ("value");
+        const auto& range = parameter->getNormalisableRange();
+        const float stored = value.isVoid()
+                                 ? parameter->convertTo0to1 (apvts.getRawParameterValue (parameter->paramID)->load())
+                                 : zt::state::exactHostValue (*parameter, juce::jlimit (range.start, range.end, (float) (double) value));
+        if (parameter->getValue() != stored)
             parameter->setValueNotifyingHost (stored);
     }
 }
