@@ -24,3 +24,6 @@ run_tests --parallel "$(nproc)" --timeout 600
 # UndefinedBehaviorSanitizer, and a minute of fuzzing the state restore from its seed corpus.
 "$ROOT/scripts/sanitize.sh" address
 "$ROOT/scripts/fuzz-state.sh" 60 -seed=1
+
+# The Windows build, cross-compiled in build-windows and tested under Wine against this build.
+"$ROOT/scripts/test-windows.sh" || [ $? -eq 77 ]
