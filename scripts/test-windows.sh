@@ -52,12 +52,14 @@ env -u DISPLAY "$linux_tests" --gtest_filter='CrossPlatform.RestoresTheOtherPlat
 
 echo "== Windows under Wine on a virtual display: the editor"
 source "$ROOT/tests/virtual_display.sh"
-if start_virtual_display 1280x1024; then
+# Windows keeps a window inside the screen, and the host test asks for the editor's largest size.
+if start_virtual_display 2048x1536; then
     graphics x11
     ZT4_EXCHANGE_DIR="Z:$exchange" wine "$windows_tests" \
         --gtest_filter='CrossPlatform.EditorOpensAndDraws:Vst3Host.EditorOpensResizesAndClosesDuringPlayback' || status=1
     graphics null
-    stop_virtual_display
+    # Its window manager ends killed, which is no failure here.
+    stop_virtual_display || true
 else
     echo "SKIP: no virtual display for the editor"
 fi
