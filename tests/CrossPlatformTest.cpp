@@ -6,6 +6,13 @@
 //
 // The tests exist only while ZT4_EXCHANGE_DIR is set, so the ordinary test runs neither list nor skip them.
 
+#if defined(_WIN32)
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,6 +24,7 @@
 #include <limits>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -184,40 +192,52 @@ void savesItsState()
     ASSERT_TRUE (stateFile (thisPlatform).replaceWithData (state.getData(), state.getSize()));
 }
 
-// The other platform's state restores every value, and plays exactly as the same settings made here.
+// The other platform's state restores every value and plays exactly as this platform's own state of the
+// same settings does. (A value restored from a state may differ in its last bit from the one a host
+// set, on either platform, so the comparison is with a restore here.)
 void restoresTheOtherPlatformsState()
 {
     juce::MemoryBlock theirs;
     if (! stateFile (otherPlatform).loadFileAsData (theirs))
         GTEST_SKIP() << "no state saved by the " << otherPlatform << " build yet";
 
+    auto source = createInstance();
+    ASSERT_NE (source, nullptr);
+    applyTestSettings (*source);
+    juce::MemoryBlock ours;
+    source->getStateInformation (ours);
+    std::cout << "the " << otherPlatform << " state is " << (theirs == ours ? "byte for byte" : "not byte for byte")
+              << " the one saved here\n";
+
     auto restored = createInstance();
     auto reference = createInstance();
     ASSERT_NE (restored, nullptr);
     ASSERT_NE (reference, nullptr);
     restored->setStateInformation (theirs.getData(), (int) theirs.getSize());
+    reference->setStateInformation (ours.getData(), (int) ours.getSize());
     letTheHostCatchUp();
-    applyTestSettings (*reference);
 
     EXPECT_EQ (restored->getCurrentProgram(), 9);
     const auto& parameters = reference->getParameters();
     ASSERT_EQ (restored->getParameters().size(), parameters.size());
     for (int i = 0; i < parameters.size(); ++i)
         EXPECT_EQ (restored->getParameters()[i]->getValue(), parameters[i]->getValue()) << parameters[i]->getName (64);
+    // The values set on top of the program arrived (both states could be empty alike).
+    EXPECT_NEAR (parameterNamed (*restored, "Mix")->getValue(), 0.6f, 1e-6f);
+    EXPECT_NEAR (parameterNamed (*restored, "Band 2 Level")->getValue(), 0.25f, 1e-6f);
 
-    juce::MemoryBlock ours, again;
-    reference->getStateInformation (ours);
+    juce::MemoryBlock again;
     restored->getStateInformation (again);
-    EXPECT_TRUE (again == ours) << "the restored state saves differently from the same settings made here";
-    std::cout << "the " << otherPlatform << " state is " << (theirs == ours ? "byte for byte" : "not byte for byte")
-              << " the one saved here\n";
+    juce::MemoryBlock referenceAgain;
+    reference->getStateInformation (referenceAgain);
+    EXPECT_TRUE (again == referenceAgain) << "the restored state saves differently from this platform's own";
 
     prepare (*restored);
     prepare (*reference);
     const auto input = testSignal();
     const auto expected = render (*reference, input);
-    const auto actual = render (*restored, input);
-    EXPECT_EQ (differenceDb (expected, actual), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ (differenceDb (expected, render (*restored, input)), -std::numeric_limits<double>::infinity());
+    EXPECT_GT (expected.getRMSLevel (0, 0, expected.getNumSamples()), 0.01f);
 }
 
 /** zt4-render's output for the program, as this platform's renderer writes it, beside the input. */
@@ -273,6 +293,7 @@ void programsPlayAsTheLinuxRenderer()
     }
 }
 
+#if JUCE_WINDOWS
 /** How far a picture is from a blank one: the number of distinct colours in it. */
 int distinctColours (const juce::Image& image)
 {
@@ -281,6 +302,38 @@ int distinctColours (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); x += 2)
             colours.insert (image.getPixelAt (x, y).getARGB());
     return (int) colours.size();
+}
+
+/** What the screen shows in that area. The plug-in's editor is a native window of its own inside the
+    host's, so the framework's snapshot of the host's component would be blank: the screen's pixels are
+    read back through GDI instead (under Wine, from the X server). */
+juce::Image screenshot (juce::Rectangle<int> area)
+{
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    const auto screen = ::GetDC (nullptr);
+    const auto memory = ::CreateCompatibleDC (screen);
+    const auto bitmap = ::CreateCompatibleBitmap (screen, area.getWidth(), area.getHeight());
+    const auto previous = ::SelectObject (memory, bitmap);
+    ::BitBlt (memory, 0, 0, area.getWidth(), area.getHeight(), screen, area.getX(), area.getY(), SRCCOPY);
+    ::SelectObject (memory, previous);
+
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (info.bmiHeader);
+    info.bmiHeader.biWidth = area.getWidth();
+    info.bmiHeader.biHeight = -area.getHeight(); // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<juce::uint32> pixels ((size_t) (area.getWidth() * area.getHeight()));
+    ::GetDIBits (memory, bitmap, 0, (UINT) area.getHeight(), pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteObject (bitmap);
+    ::DeleteDC (memory);
+    ::ReleaseDC (nullptr, screen);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour (pixels[(size_t) (y * area.getWidth() + x)] | 0xff000000u));
+    return image;
 }
 
 // The editor in a real window at its design size and at the smallest, photographed into PNG files
@@ -301,18 +354,22 @@ void editorOpensAndDraws()
     ASSERT_NE (editor, nullptr);
     juce::DocumentWindow window ("host", juce::Colours::black, 0);
     window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (40, 40);
     window.setVisible (true);
+    window.toFront (true);
 
     const std::tuple<const char*, int, int> sizes[] { { "100", 1120, 760 }, { "70", 784, 532 } };
     for (auto [percent, width, height] : sizes)
     {
         editor->setSize (width, height);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+        window.repaint();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
         EXPECT_TRUE (editor->isShowing());
         EXPECT_NEAR (editor->getWidth(), width, 2);
         EXPECT_NEAR (editor->getHeight(), height, 2);
 
-        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
+        const auto picture = screenshot (editor->getScreenBounds());
         const auto file = exchangeFolder().getChildFile (juce::String (thisPlatform) + "-editor-" + percent + ".png");
         file.deleteFile();
         juce::FileOutputStream out (file);
@@ -321,13 +378,14 @@ void editorOpensAndDraws()
         // The panel's textures, lettering and controls give thousands; a blank or single-colour panel a handful.
         const int colours = distinctColours (picture);
         std::cout << "editor at " << percent << " %: " << picture.getWidth() << "x" << picture.getHeight() << ", "
-                  << colours << " colours, " << file.getFullPathName() << "\n";
+                  << colours << " colours, " << file.getFullPathName() << std::endl;
         EXPECT_GT (colours, 1000) << percent << " %";
     }
     window.clearContentComponent();
     editor = nullptr;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 }
+#endif
 
 // Registered only when the folder is given.
 [[maybe_unused]] const bool registered = [] {
@@ -336,7 +394,10 @@ void editorOpensAndDraws()
     const std::pair<const char*, void (*)()> tests[] { { "SavesItsState", savesItsState },
                                                        { "RestoresTheOtherPlatformsState", restoresTheOtherPlatformsState },
                                                        { "ProgramsPlayAsTheLinuxRenderer", programsPlayAsTheLinuxRenderer },
-                                                       { "EditorOpensAndDraws", editorOpensAndDraws } };
+#if JUCE_WINDOWS
+                                                       { "EditorOpensAndDraws", editorOpensAndDraws },
+#endif
+                                                     };
     for (auto [name, body] : tests)
     {
         ::testing::RegisterTest ("CrossPlatform", name, nullptr, nullptr, __FILE__, __LINE__, [body = body]() -> CrossPlatform* {
