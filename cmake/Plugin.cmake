@@ -6,13 +6,20 @@
 # The plug-in's permanent LV2 identity: hosts store it in their sessions, so it never changes.
 set(ZT4_LV2_URI "https://kestrow-audio.com/plugins/zt4-multiband-fuzz")
 
+# Windows gets the VST3 plug-in alone (scripts/build-windows.sh).
+if(WIN32)
+    set(ZT4_FORMATS VST3)
+else()
+    set(ZT4_FORMATS VST3 LV2 Standalone)
+endif()
+
 juce_add_plugin(ZT4
     PRODUCT_NAME "ZT-4 Multiband Fuzz"
     COMPANY_NAME "Kestrow Audio"
     VERSION 1.1.0
     PLUGIN_MANUFACTURER_CODE Ksrw
     PLUGIN_CODE Ztk7
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${ZT4_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -71,11 +78,12 @@ target_compile_definitions(ZT4 PUBLIC
     JUCE_USE_CURL=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_USE_OGGVORBIS=1
+    # Windows reads no Ogg Vorbis, plays through no ALSA or JACK (cmake/Windows.cmake).
+    $<IF:$<PLATFORM_ID:Windows>,JUCE_USE_OGGVORBIS=0,JUCE_USE_OGGVORBIS=1>
     JUCE_USE_FLAC=1
     # The standalone application plays through ALSA and, when a server runs, JACK (loaded at run time).
-    JUCE_ALSA=1
-    JUCE_JACK=1
+    $<$<NOT:$<PLATFORM_ID:Windows>>:JUCE_ALSA=1>
+    $<$<NOT:$<PLATFORM_ID:Windows>>:JUCE_JACK=1>
     # Debian's JUCE names the plug-in after its product name before the generated LV2 header is read,
     # which is no IRI at all, and lilv-based hosts then refuse the whole bundle.
     JucePlugin_LV2URI="${ZT4_LV2_URI}")
@@ -87,6 +95,11 @@ target_compile_options(ZT4 PUBLIC -ffp-contract=off)
 # time, so the plug-in still loads on any x86-64.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
     set_source_files_properties(source/dsp/SimdAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+    if(WIN32)
+        # GCC cannot align the stack to 32 bytes under the Windows x64 calling convention, so a spilled
+        # 256-bit value may sit misaligned: the assembler writes unaligned moves for the aligned ones.
+        set_property(SOURCE source/dsp/SimdAvx2.cpp APPEND PROPERTY COMPILE_OPTIONS "-Wa,-muse-unaligned-vector-move")
+    endif()
 endif()
 
 target_link_libraries(ZT4
@@ -114,8 +127,10 @@ endfunction()
 
 # The standalone application replaces only the framework's application object (for its start-up check
 # option); the window, the device settings and the processor are the framework's.
-target_sources(ZT4_Standalone PRIVATE source/plugin/StandaloneApp.cpp)
-target_compile_definitions(ZT4_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+if(TARGET ZT4_Standalone)
+    target_sources(ZT4_Standalone PRIVATE source/plugin/StandaloneApp.cpp)
+    target_compile_definitions(ZT4_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()
 
 # The framework's VST3 and LV2 wrappers trust sizes read from a saved state, and its LV2 wrapper
 # reports parameter values to the host only when they change; cmake/patches/ mends both (see the
@@ -153,12 +168,14 @@ function(zt4_patch_plugin_wrapper format wrapper)
 endfunction()
 
 zt4_patch_plugin_wrapper(VST3 VST3/juce_VST3_Wrapper.cpp)
-zt4_patch_plugin_wrapper(LV2 LV2/juce_LV2_Client.cpp)
+if(TARGET ZT4_LV2)
+    zt4_patch_plugin_wrapper(LV2 LV2/juce_LV2_Client.cpp)
 
-# Runs after the framework's step that writes the LV2 description (see the script for why).
-add_custom_command(TARGET ZT4_LV2 POST_BUILD
-    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cmake/fix-lv2-description.sh" "$<TARGET_FILE_DIR:ZT4_LV2>/dsp.ttl"
-    VERBATIM)
+    # Runs after the framework's step that writes the LV2 description (see the script for why).
+    add_custom_command(TARGET ZT4_LV2 POST_BUILD
+        COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cmake/fix-lv2-description.sh" "$<TARGET_FILE_DIR:ZT4_LV2>/dsp.ttl"
+        VERBATIM)
+endif()
 
 # In a sanitizer build the modules leave the sanitizers' and coverage's entry points undefined: a module
 # cannot carry a runtime of its own, and takes the one of the program that loads it (the fuzz targets,

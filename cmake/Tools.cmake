@@ -6,6 +6,11 @@ add_executable(zt4-render tools/RenderMain.cpp tools/RenderOptions.cpp tools/Inp
 zt4_use_product_library(zt4-render)
 target_link_libraries(zt4-render PRIVATE zt4-demo)
 
+# Windows gets the renderer alone (scripts/build-windows.sh).
+if(WIN32)
+    return()
+endif()
+
 add_executable(zt4-gallery tools/GalleryMain.cpp tools/TextureGallery.cpp tools/WidgetGallery.cpp tools/EditorGallery.cpp)
 zt4_use_product_library(zt4-gallery)
 target_link_libraries(zt4-gallery PRIVATE zt4-demo)

@@ -27,3 +27,6 @@ run_tests --parallel "$(nproc)" --timeout 600
 "$ROOT/scripts/fuzz-state.sh" 30 -seed=1
 "$ROOT/scripts/fuzz-state.sh" --target vst3 15 -seed=1
 "$ROOT/scripts/fuzz-state.sh" --target lv2 15 -seed=1
+
+# The Windows build, cross-compiled in build-windows and tested under Wine against this build.
+"$ROOT/scripts/test-windows.sh" || [ $? -eq 77 ]

@@ -1,5 +1,13 @@
 // zt4-render: runs audio through the plug-in's processor exactly as a host would.
 
+#ifdef _WIN32
+ // Before the framework's headers, which then use the same declarations.
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
 #include "DemoSignal.h"
 #include "InputFile.h"
 #include "PluginProcessor.h"
@@ -13,8 +21,10 @@
 #include <iostream>
 #include <new>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#ifndef _WIN32
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -69,6 +79,65 @@ juce::String secondsText (double seconds)
     return juce::String (seconds, 3) + " s";
 }
 
+#ifdef _WIN32
+// Windows' stat() has no inode numbers (every file on a drive would look the same), and its calls on
+// narrow strings take the ANSI code page, which loses names outside it: the file's volume and index,
+// and the wide-character calls, instead.
+bool fileIndex (const juce::File& file, BY_HANDLE_FILE_INFORMATION& info)
+{
+    const auto handle = ::CreateFileW (file.getFullPathName().toWideCharPointer(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool found = ::GetFileInformationByHandle (handle, &info) != 0;
+    ::CloseHandle (handle);
+    return found;
+}
+
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return fileIndex (a, ia) && fileIndex (b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber
+           && ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+// Attributes are read from the name itself, a link to nowhere included.
+bool nameIsTaken (const juce::File& file)
+{
+    return ::GetFileAttributesW (file.getFullPathName().toWideCharPointer()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int errnoFor (DWORD error)
+{
+    switch (error)
+    {
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: return EEXIST;
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_DISK_FULL: return ENOSPC;
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_NOT_SUPPORTED: return ENOTSUP;
+        default: return EIO;
+    }
+}
+
+// rename() on Windows refuses an existing target.
+int replaceFile (const juce::File& from, const juce::File& to)
+{
+    return ::MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING) != 0
+               ? 0
+               : errnoFor (::GetLastError());
+}
+
+int linkFile (const juce::File& from, const juce::File& to)
+{
+    return ::CreateHardLinkW (to.getFullPathName().toWideCharPointer(), from.getFullPathName().toWideCharPointer(), nullptr) != 0
+               ? 0
+               : errnoFor (::GetLastError());
+}
+#else
 /** The same file on disk, however it is named: through symbolic links, hard links or another spelling. */
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
@@ -83,6 +152,17 @@ bool nameIsTaken (const juce::File& file)
     struct stat s;
     return ::lstat (file.getFullPathName().toRawUTF8(), &s) == 0;
 }
+
+int replaceFile (const juce::File& from, const juce::File& to)
+{
+    return ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0 ? 0 : errno;
+}
+
+int linkFile (const juce::File& from, const juce::File& to)
+{
+    return ::link (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0 ? 0 : errno;
+}
+#endif
 
 /** Refuses before any work an output that is the input, a folder, or an existing file without --overwrite. */
 void checkOutput (const juce::File& output, const juce::File* input, bool overwrite)
@@ -101,28 +181,27 @@ void checkOutput (const juce::File& output, const juce::File* input, bool overwr
     appeared under that name during the render is not replaced either. */
 void moveIntoPlace (const juce::File& temporary, const juce::File& target, bool overwrite)
 {
-    const auto* from = temporary.getFullPathName().toRawUTF8();
-    const auto* to = target.getFullPathName().toRawUTF8();
     auto fail = [&target] (int error) { return Failure { "cannot write " + quoted (target) + ": " + juce::String (std::strerror (error)) }; };
 
     if (overwrite)
     {
-        if (::rename (from, to) != 0)
-            throw fail (errno);
+        if (const int error = replaceFile (temporary, target))
+            throw fail (error);
         return;
     }
-    if (::link (from, to) == 0)
+    const int linkError = linkFile (temporary, target);
+    if (linkError == 0)
     {
-        ::unlink (from);
+        temporary.deleteFile();
         return;
     }
-    if (errno == EEXIST)
+    if (linkError == EEXIST)
         throw Failure { quoted (target) + " appeared during the render; add --overwrite to replace it" };
     // File systems without hard links (FAT, some network shares) cannot refuse an existing name atomically.
     if (nameIsTaken (target))
         throw Failure { quoted (target) + " appeared during the render; add --overwrite to replace it" };
-    if (::rename (from, to) != 0)
-        throw fail (errno);
+    if (const int error = replaceFile (temporary, target))
+        throw fail (error);
 }
 
 std::unique_ptr<juce::AudioFormat> makeFormat (zt::render::OutputFormat format)
