@@ -2,6 +2,14 @@
 # server with a screen of that size (1280x1024 unless given) and a window manager for this shell (under a
 # bare X server the framework's window code fails on a missing atom); stop_virtual_display, or the end
 # of the shell, stops both. Returns 77 (the tests' "skipped") when Xvfb or openbox is not installed.
+server_answers() {
+    if command -v xprop >/dev/null; then
+        xprop -display "$1" -root >/dev/null 2>&1
+    else
+        sleep 0.5
+    fi
+}
+
 start_virtual_display() {
     local screen="${1:-1280x1024}" tool
     for tool in Xvfb openbox; do
@@ -22,8 +30,9 @@ start_virtual_display() {
         display_pids+=($!)
         for _ in $(seq 50); do
             kill -0 "${display_pids[-1]}" 2>/dev/null || break # the number was taken meanwhile
-            if [ -S "/tmp/.X11-unix/X$number" ]; then
-                sleep 0.2
+            # The socket appears before the server takes connections, and a window manager started in
+            # between fails to open the display; so the server must answer first, where xprop can ask.
+            if [ -S "/tmp/.X11-unix/X$number" ] && server_answers ":$number"; then
                 kill -0 "${display_pids[-1]}" 2>/dev/null && started=1
                 break
             fi
