@@ -46,11 +46,12 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
-// Only compilers that call the sized forms declare them (clang leaves them off unless asked).
-#if __cpp_sized_deallocation
+// The C++ library calls the sized forms whatever this compiler does; clang declares them only when it
+// calls them itself (-fsized-deallocation), so they are declared here.
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-#endif
 #endif
 
 // Thread starts go through this definition, which takes precedence over the C library's.
