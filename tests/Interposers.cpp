@@ -47,9 +47,11 @@ void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { re
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 // The C++ library calls the sized forms whatever this compiler does; clang declares them only when it
-// calls them itself (-fsized-deallocation), so they are declared here.
+// calls them itself (-fsized-deallocation), so they are declared here where it does not.
+#if ! __cpp_sized_deallocation
 void operator delete (void* p, std::size_t) noexcept;
 void operator delete[] (void* p, std::size_t) noexcept;
+#endif
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 #endif
