@@ -70,6 +70,14 @@ fetch_source() {
     return 1
 }
 
+# logged LOG COMMAND...: runs a step of another project's build into LOG, warnings included (they are that
+# project's, not this one's); the log is shown when the step fails.
+logged() {
+    local log="$1"
+    shift
+    "$@" >>"$log" 2>&1 || { cat "$log"; return 1; }
+}
+
 build_libraries() {
     local stamp="$LIBS/built" sources="$WINDOWS_BUILD_DIR/library-sources"
     if [ -f "$stamp" ]; then
@@ -86,26 +94,26 @@ build_libraries() {
     flac="$(find "$sources/flac" -mindepth 1 -maxdepth 1 -type d | head -1)"
 
     # The SIMD code needs nasm and is of no use to a plug-in that decodes no pictures in its audio path.
-    cmake -S "$jpeg" -B "$sources/jpeg-build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    logged "$sources/jpeg.log" cmake -S "$jpeg" -B "$sources/jpeg-build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$LIBS" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
-        -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF >"$sources/jpeg.log"
-    cmake --build "$sources/jpeg-build" --parallel "$(nproc)" --target install >>"$sources/jpeg.log"
+        -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+    logged "$sources/jpeg.log" cmake --build "$sources/jpeg-build" --parallel "$(nproc)" --target install
     # The framework compiles with JPEG_INTERNALS, which reads the library's private header.
     cp "$jpeg/jpegint.h" "$LIBS/include/"
 
-    cmake -S "$png" -B "$sources/png-build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    logged "$sources/png.log" cmake -S "$png" -B "$sources/png-build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$LIBS" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
         -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_EXECUTABLES=ON \
-        -DZLIB_ROOT=/usr/x86_64-w64-mingw32 -Wno-dev >"$sources/png.log"
-    cmake --build "$sources/png-build" --parallel "$(nproc)" --target install >>"$sources/png.log"
+        -DZLIB_ROOT=/usr/x86_64-w64-mingw32 -Wno-dev
+    logged "$sources/png.log" cmake --build "$sources/png-build" --parallel "$(nproc)" --target install
 
     # zt4-render reads and writes FLAC; Ogg is not needed. MinGW's stack protector needs a library of its
     # own at link time, so the protector is left to the compiler's default here.
-    cmake -S "$flac" -B "$sources/flac-build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    logged "$sources/flac.log" cmake -S "$flac" -B "$sources/flac-build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$LIBS" -DBUILD_SHARED_LIBS=OFF -DWITH_OGG=OFF -DBUILD_CXXLIBS=OFF \
         -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF \
-        -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF -Wno-dev >"$sources/flac.log"
-    cmake --build "$sources/flac-build" --parallel "$(nproc)" --target install >>"$sources/flac.log"
+        -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF -Wno-dev
+    logged "$sources/flac.log" cmake --build "$sources/flac-build" --parallel "$(nproc)" --target install
     touch "$stamp"
 }
 
