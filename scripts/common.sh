@@ -18,7 +18,7 @@ BUILD_PACKAGES=(
 # Making the Debian package: CPack's dependency computation runs dpkg-shlibdeps and file.
 PACKAGING_PACKAGES=(dpkg-dev file)
 # What only the tests need (test.sh): GoogleTest and Google Benchmark; Debian's lilv tools and the LV2
-# specification for the LV2 bundle; a virtual display with a window manager, and the X tools that
+# core bundle (the class names) for the LV2 bundle; a virtual display with a window manager, and the X tools that
 # measure, photograph and click the standalone window on it; the package checks; clang's sanitizers and
 # libFuzzer with the symbolizer.
 TEST_PACKAGES=(

@@ -13,7 +13,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Only the build's bundle (an installed copy in ~/.lv2 or /usr/lib/lv2 would carry the same URI), beside
-# the LV2 core specification from lv2-dev, which names the plug-in classes.
+# the LV2 core bundle from lv2-dev, which names the plug-in classes.
 mkdir "$work/lv2"
 ln -s "$bundle" "$work/lv2/"
 [ -d /usr/lib/lv2/core.lv2 ] && ln -s /usr/lib/lv2/core.lv2 "$work/lv2/"
@@ -29,7 +29,7 @@ cat "$work/info"
 info_field() { sed -n "s/^\t$1: *//p" "$work/info" | head -1; }
 [ "$(info_field Name)" = "ZT-4 Multiband Fuzz" ] || fail "name is \"$(info_field Name)\""
 [ "$(info_field Author)" = "Kestrow Audio" ] || fail "author is \"$(info_field Author)\""
-# Hosts sort plug-ins by class; lilv names a class only when the core specification is installed.
+# Hosts sort plug-ins by class; lilv names a class only when the LV2 core bundle is installed.
 [ "$(info_field Class)" = "Distortion Plugin" ] || fail "class is \"$(info_field Class)\", not Distortion Plugin (is lv2-dev installed?)"
 # The plug-in has no web address or e-mail; lilv must not find the description file's own address there.
 grep -q "Author \(Email\|Homepage\):.*file:" "$work/info" && fail "author address points into the bundle"
