@@ -13,8 +13,7 @@
  #include <windows.h>
 #endif
 
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "PluginHosting.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +27,11 @@
 
 namespace
 {
+using zt::test::letTheHostCatchUp;
+using zt::test::parameterNamed;
+using zt::test::readWav;
+using zt::test::writeWav;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int numPrograms = 17;
@@ -42,28 +46,10 @@ const char* const otherPlatform = "windows";
 
 juce::File exchangeFolder() { return juce::File (juce::SystemStats::getEnvironmentVariable ("ZT4_EXCHANGE_DIR", {})); }
 
-void letTheHostCatchUp() { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); }
-
 std::unique_ptr<juce::AudioPluginInstance> createInstance()
 {
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, ZT4_VST3_BUNDLE);
-    EXPECT_EQ (found.size(), 1) << "no plug-in found in " << ZT4_VST3_BUNDLE;
-    if (found.isEmpty())
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
-}
-
-juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
-{
-    for (auto* parameter : processor.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
+    return zt::test::instantiate (format, ZT4_VST3_BUNDLE, sampleRate, blockSize);
 }
 
 void prepare (juce::AudioPluginInstance& instance)
@@ -98,52 +84,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce
     return output;
 }
 
-/** A stereo signal with something in every band, after silence longer than the parameter smoothing
-    (the renderer and a host set values at different moments): a rising sweep on the left, a chord with
-    a decaying noise burst on the right. */
-juce::AudioBuffer<float> testSignal()
-{
-    constexpr int silence = 2400, numSamples = 96000;
-    juce::AudioBuffer<float> signal (2, silence + numSamples);
-    signal.clear();
-    juce::Random random (4);
-    double phase = 0.0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double t = i / sampleRate, twoPi = juce::MathConstants<double>::twoPi;
-        phase += twoPi * (40.0 + 12000.0 * i / numSamples) / sampleRate;
-        signal.setSample (0, silence + i, 0.5f * (float) std::sin (phase));
-        const double chord = std::sin (twoPi * 110.0 * t) + std::sin (twoPi * 165.0 * t) + std::sin (twoPi * 880.0 * t);
-        signal.setSample (1, silence + i, 0.2f * (float) chord + 0.3f * (random.nextFloat() * 2.0f - 1.0f) * (float) std::exp (-8.0 * t));
-    }
-    return signal;
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-    if (stream == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
-}
+juce::AudioBuffer<float> testSignal() { return zt::test::testSignal (96000, 4, sampleRate); }
 
 /** The energy of the difference relative to the reference's, in dB; minus infinity when identical. */
 double differenceDb (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& other)
@@ -263,7 +204,7 @@ void programsPlayAsTheLinuxRenderer()
 {
     const auto input = exchangeFolder().getChildFile ("input.wav");
 #if ! JUCE_WINDOWS
-    ASSERT_TRUE (writeWav (input, testSignal()));
+    ASSERT_TRUE (writeWav (input, testSignal(), sampleRate));
     for (int program = 0; program < numPrograms; ++program)
         renderWithTool (input, program, "linux");
 #endif

@@ -9,8 +9,7 @@
 // sets them before preparing. Test signals therefore start with silence longer than the glide: it
 // leaves every filter at rest and the output silent, and from its end on both run the same way.
 
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "PluginHosting.h"
 
 #include <gtest/gtest.h>
 
@@ -22,77 +21,20 @@
 
 namespace
 {
+using zt::test::letTheHostCatchUp;
+using zt::test::parameterNamed;
+using zt::test::readWav;
+using zt::test::writeWav;
+
 constexpr double sampleRate = 48000.0;
 constexpr int maxBlock = 1024;
-constexpr int leadingSilence = 2400; // 50 ms, more than the smoothers' 20 ms
 
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& identifier)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, identifier);
-    EXPECT_EQ (found.size(), 1) << "no plug-in found for " << identifier;
-    if (found.isEmpty())
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, maxBlock, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
+    return zt::test::instantiate (format, identifier, sampleRate, maxBlock);
 }
 
-juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
-{
-    for (auto* parameter : processor.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
-}
-
-// A plug-in reports parameter, program and latency changes back to its host on the message thread.
-void letTheHostCatchUp() { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); }
-
-/** A stereo test signal with something in every band after a stretch of silence: a rising sweep on
-    the left, a chord with a decaying noise burst on the right. */
-juce::AudioBuffer<float> testSignal (int numSamples)
-{
-    juce::AudioBuffer<float> signal (2, leadingSilence + numSamples);
-    signal.clear();
-    juce::Random random (1234);
-    double phase = 0.0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double t = i / sampleRate;
-        phase += juce::MathConstants<double>::twoPi * (40.0 + 12000.0 * i / numSamples) / sampleRate;
-        signal.setSample (0, leadingSilence + i, 0.5f * (float) std::sin (phase));
-        const double chord = std::sin (juce::MathConstants<double>::twoPi * 110.0 * t) + std::sin (juce::MathConstants<double>::twoPi * 165.0 * t)
-                             + std::sin (juce::MathConstants<double>::twoPi * 880.0 * t);
-        signal.setSample (1, leadingSilence + i, 0.2f * (float) chord + 0.3f * (random.nextFloat() * 2.0f - 1.0f) * (float) std::exp (-8.0 * t));
-    }
-    return signal;
-}
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-    ASSERT_NE (stream, nullptr);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
-}
+juce::AudioBuffer<float> testSignal (int numSamples) { return zt::test::testSignal (numSamples, 1234, sampleRate); }
 
 struct Rendered
 {
@@ -316,7 +258,7 @@ TEST_F (Lv2Host, ReportsTheProcessorsLatency)
     runOneBlock (512);
     const auto signal = testSignal (4800);
     juce::TemporaryFile in (".wav"), out (".wav");
-    writeWav (in.getFile(), signal);
+    ASSERT_TRUE (writeWav (in.getFile(), signal, sampleRate));
     const auto rendered = renderWithTool (in.getFile(), out.getFile(), 0, {});
     ASSERT_GT (rendered.latency, 0) << rendered.summary;
     EXPECT_EQ (plugin->getLatencySamples(), rendered.latency);
@@ -344,7 +286,7 @@ TEST_F (Lv2Host, OutputIsTheRenderersForEveryPreset)
 
     const auto signal = testSignal (14400);
     juce::TemporaryFile in (".wav"), out (".wav");
-    writeWav (in.getFile(), signal);
+    ASSERT_TRUE (writeWav (in.getFile(), signal, sampleRate));
 
     for (const auto& c : cases)
     {

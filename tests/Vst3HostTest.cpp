@@ -1,7 +1,7 @@
 // Loads the built VST3 bundle through the framework's VST3 hosting, as a host does,
 // and checks what a host sees of it.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "PluginHosting.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,7 @@ protected:
     static std::unique_ptr<juce::AudioPluginInstance> createInstance()
     {
         juce::VST3PluginFormat format;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
+        return zt::test::instantiate (format, description, 48000.0, 512);
     }
 
     /** A second instance restored from this one's saved state. */
@@ -52,16 +49,9 @@ protected:
         return other;
     }
 
-    // A plug-in reports program and latency changes back to its host asynchronously, on the message thread.
-    static void letTheHostCatchUp() { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); }
+    static void letTheHostCatchUp() { zt::test::letTheHostCatchUp (300); }
 
-    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
-    {
-        for (auto* parameter : plugin->getParameters())
-            if (parameter->getName (64) == name)
-                return parameter;
-        return nullptr;
-    }
+    juce::AudioProcessorParameter* parameterNamed (const juce::String& name) { return zt::test::parameterNamed (*plugin, name); }
 
     /** Releases and prepares again, so the effect starts from clean state, with the given layout. */
     static void prepare (juce::AudioPluginInstance& instance, int channels, int blockSize)
