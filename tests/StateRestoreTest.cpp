@@ -202,11 +202,10 @@ TEST (StateGuard, PlainNumbers)
 
 // Every factory program, and many sets of random values on every parameter, switches and curves
 // included: each saved state passes the guard and restores into a fresh instance to the same program
-// and values, bit for bit. The framework's restore moves the frequencies by some units in the last place
-// (see exactHostValue); they are held to that.
+// and values, bit for bit: the frequencies too, which the framework's own conversion moved by some units
+// in the last place (see exactHostValue).
 TEST (StateGuard, EveryStateThePluginWritesPassesAndRestores)
 {
-    int worstFrequencyUlps = 0;
     size_t longestValue = 0;
     const auto check = [&] (ZT4Processor& original, const juce::String& what)
     {
@@ -225,16 +224,11 @@ TEST (StateGuard, EveryStateThePluginWritesPassesAndRestores)
             auto* again = dynamic_cast<juce::RangedAudioParameter*> (restored.getParameters()[i]);
             const auto saved = bitsOf (original.apvts.getRawParameterValue (parameter->paramID)->load());
             const auto back = bitsOf (restored.apvts.getRawParameterValue (parameter->paramID)->load());
-            if (isFrequency (parameter->paramID))
-            {
-                const auto ulps = std::abs ((int) (back - saved));
-                worstFrequencyUlps = std::max (worstFrequencyUlps, ulps);
-                EXPECT_LE (ulps, 16) << parameter->paramID;
-                continue;
-            }
             EXPECT_EQ (back, saved) << parameter->paramID;
-            // A switch that a host left between its ends is saved as the end it reads as.
-            if (dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr)
+            // A switch that a host left between its ends is saved as the end it reads as, and a frequency as
+            // its value in hertz, which neighbouring host values share: the restore gives the host one of
+            // them, not always the one it had set.
+            if (dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr && ! isFrequency (parameter->paramID))
             {
                 EXPECT_EQ (bitsOf (again->getValue()), bitsOf (parameter->getValue())) << parameter->paramID;
             }
@@ -269,7 +263,6 @@ TEST (StateGuard, EveryStateThePluginWritesPassesAndRestores)
         }
         check (original, "random values, round " + juce::String (round));
     }
-    RecordProperty ("worstFrequencyUlps", worstFrequencyUlps);
     RecordProperty ("longestValue", (int) longestValue);
 }
 
