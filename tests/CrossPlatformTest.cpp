@@ -304,6 +304,24 @@ int distinctColours (const juce::Image& image)
     return (int) colours.size();
 }
 
+/** How far apart two pictures of the panel are at a glance: the mean difference of their colour
+    channels (0 to 255) once both are shrunk to a thumbnail, where the textures blur and the layout stays. */
+double thumbnailDifference (const juce::Image& a, const juce::Image& b)
+{
+    constexpr int width = 56, height = 38;
+    const auto small = [] (const juce::Image& image) { return image.rescaled (width, height, juce::Graphics::highResamplingQuality); };
+    const auto smallA = small (a), smallB = small (b);
+    double sum = 0.0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto pa = smallA.getPixelAt (x, y), pb = smallB.getPixelAt (x, y);
+            sum += std::abs (pa.getRed() - pb.getRed()) + std::abs (pa.getGreen() - pb.getGreen())
+                 + std::abs (pa.getBlue() - pb.getBlue());
+        }
+    return sum / (3.0 * width * height);
+}
+
 /** What the screen shows in that area. The plug-in's editor is a native window of its own inside the
     host's, so the framework's snapshot of the host's component would be blank: the screen's pixels are
     read back through GDI instead (under Wine, from the X server). */
@@ -358,6 +376,7 @@ void editorOpensAndDraws()
     window.setVisible (true);
     window.toFront (true);
 
+    juce::Image designSize;
     const std::tuple<const char*, int, int> sizes[] { { "100", 1120, 760 }, { "70", 784, 532 } };
     for (auto [percent, width, height] : sizes)
     {
@@ -380,6 +399,19 @@ void editorOpensAndDraws()
         std::cout << "editor at " << percent << " %: " << picture.getWidth() << "x" << picture.getHeight() << ", "
                   << colours << " colours, " << file.getFullPathName() << std::endl;
         EXPECT_GT (colours, 1000) << percent << " %";
+
+        // A smaller editor shows the whole panel, smaller: not the old picture cut off at the new size,
+        // which is what a window shows when its repaints never reach the screen.
+        if (designSize.isNull())
+        {
+            designSize = picture;
+        }
+        else
+        {
+            const auto difference = thumbnailDifference (picture, designSize);
+            std::cout << "editor at " << percent << " % against the design size, shrunk: " << difference << " apart\n";
+            EXPECT_LT (difference, 10.0) << percent << " %";
+        }
     }
     window.clearContentComponent();
     editor = nullptr;
