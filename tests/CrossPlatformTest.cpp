@@ -256,9 +256,24 @@ juce::File renderWithTool (const juce::File& input, int program, const char* pla
 
 juce::String decibels (double db) { return std::isinf (db) ? juce::String ("identical") : juce::String (db, 1) + " dB"; }
 
+/** Whether a band plays a curve that the C library computes: the transistor's power and the fold's sine
+    may differ in the last bit from one C library to another (glibc's and MinGW-w64's do). The other
+    curves and every filter are the product's own arithmetic, compiled to round alike everywhere. */
+bool playsTheCLibrarysCurves (juce::AudioProcessor& processor)
+{
+    for (int band = 1; band <= 4; ++band)
+    {
+        const auto* shape = parameterNamed (processor, "Band " + juce::String (band) + " Shape");
+        EXPECT_NE (shape, nullptr) << band;
+        if (shape != nullptr && juce::StringArray { "Transistor", "Fold" }.contains (shape->getCurrentValueAsText()))
+            return true;
+    }
+    return false;
+}
+
 // Linux writes the signal and its renderer's output of every program; the plug-in and the renderer on
-// either platform must play the same. Linux to Linux that is bit for bit; another compiler and C library
-// may round the curves' and coefficients' functions differently, which must stay far below audibility.
+// either platform must play the same: bit for bit, but for the last bits of the C library's functions,
+// which must stay far below audibility.
 void programsPlayAsTheLinuxRenderer()
 {
     const auto input = exchangeFolder().getChildFile ("input.wav");
@@ -283,11 +298,12 @@ void programsPlayAsTheLinuxRenderer()
         const auto hosted = differenceDb (expected, render (*plugin, signal));
         std::cout << "program " << program << " (" << name << "), against Linux zt4-render: " << thisPlatform
                   << " plug-in " << decibels (hosted);
-        EXPECT_LT (hosted, -100.0) << name;
+        const auto bound = playsTheCLibrarysCurves (*plugin) ? -100.0 : -std::numeric_limits<double>::infinity();
+        EXPECT_LE (hosted, bound) << name;
 #if JUCE_WINDOWS
         const auto rendered = differenceDb (expected, readWav (renderWithTool (input, program, thisPlatform)));
         std::cout << ", " << thisPlatform << " zt4-render " << decibels (rendered);
-        EXPECT_LT (rendered, -100.0) << name;
+        EXPECT_LE (rendered, bound) << name;
 #endif
         std::cout << "\n";
     }
