@@ -29,3 +29,30 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # Ogg Vorbis stays out of the Windows build (neither the plug-in nor zt4-render reads it), and libFLAC is
 # linked above: an empty target stands in for the pkg-config one the Linux build links.
 add_library(PkgConfig::AUDIO_CODECS INTERFACE IMPORTED)
+
+# The framework's Windows windows hand their repaints over only on the display's vertical blank, which
+# Wine cannot wait for; cmake/patches/juce_win32_Windowing.patch paces them without it (see there). The
+# module's unit is swapped for a copy with the patched file beside it, so that the unit's relative
+# include finds the copy first and the module's own folder for the rest. Patched while configuring: the
+# module's unit is compiled into every target that uses it, which a build step could not feed in turn.
+find_program(ZT4_PATCH patch REQUIRED)
+get_target_property(zt4_modules juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
+set(zt4_gui_basics "${zt4_modules}/juce_gui_basics")
+set(zt4_gui_basics_copy "${CMAKE_CURRENT_BINARY_DIR}/patched-modules/juce_gui_basics")
+set(zt4_windowing_patch "${CMAKE_CURRENT_SOURCE_DIR}/cmake/patches/juce_win32_Windowing.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${zt4_windowing_patch}")
+file(MAKE_DIRECTORY "${zt4_gui_basics_copy}/native")
+configure_file("${zt4_gui_basics}/juce_gui_basics.cpp" "${zt4_gui_basics_copy}/juce_gui_basics.cpp" COPYONLY)
+# --binary keeps the framework's CR LF line ends, which the patch carries too.
+execute_process(COMMAND "${ZT4_PATCH}" --quiet --binary --no-backup-if-mismatch --reject-file=-
+                        --output "${zt4_gui_basics_copy}/native/juce_win32_Windowing.cpp"
+                        "${zt4_gui_basics}/native/juce_win32_Windowing.cpp" "${zt4_windowing_patch}"
+                RESULT_VARIABLE zt4_patched)
+if(NOT zt4_patched EQUAL 0)
+    message(FATAL_ERROR "cmake/patches/juce_win32_Windowing.patch does not apply to ${zt4_gui_basics}")
+endif()
+get_target_property(zt4_gui_sources juce_gui_basics INTERFACE_SOURCES)
+list(FILTER zt4_gui_sources EXCLUDE REGEX "/juce_gui_basics/juce_gui_basics\\.cpp$")
+set_property(TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES
+             ${zt4_gui_sources} "${zt4_gui_basics_copy}/juce_gui_basics.cpp")
+target_include_directories(juce_gui_basics INTERFACE "${zt4_gui_basics}")

@@ -197,9 +197,24 @@ juce::File renderWithTool (const juce::File& input, int program, const char* pla
 
 juce::String decibels (double db) { return std::isinf (db) ? juce::String ("identical") : juce::String (db, 1) + " dB"; }
 
+/** Whether a band plays a curve that the C library computes: the transistor's power and the fold's sine
+    may differ in the last bit from one C library to another (glibc's and MinGW-w64's do). The other
+    curves and every filter are the product's own arithmetic, compiled to round alike everywhere. */
+bool playsTheCLibrarysCurves (juce::AudioProcessor& processor)
+{
+    for (int band = 1; band <= 4; ++band)
+    {
+        const auto* shape = parameterNamed (processor, "Band " + juce::String (band) + " Shape");
+        EXPECT_NE (shape, nullptr) << band;
+        if (shape != nullptr && juce::StringArray { "Transistor", "Fold" }.contains (shape->getCurrentValueAsText()))
+            return true;
+    }
+    return false;
+}
+
 // Linux writes the signal and its renderer's output of every program; the plug-in and the renderer on
-// either platform must play the same. Linux to Linux that is bit for bit; another compiler and C library
-// may round the curves' and coefficients' functions differently, which must stay far below audibility.
+// either platform must play the same: bit for bit, but for the last bits of the C library's functions,
+// which must stay far below audibility.
 void programsPlayAsTheLinuxRenderer()
 {
     const auto input = exchangeFolder().getChildFile ("input.wav");
@@ -224,11 +239,12 @@ void programsPlayAsTheLinuxRenderer()
         const auto hosted = differenceDb (expected, render (*plugin, signal));
         std::cout << "program " << program << " (" << name << "), against Linux zt4-render: " << thisPlatform
                   << " plug-in " << decibels (hosted);
-        EXPECT_LT (hosted, -100.0) << name;
+        const auto bound = playsTheCLibrarysCurves (*plugin) ? -100.0 : -std::numeric_limits<double>::infinity();
+        EXPECT_LE (hosted, bound) << name;
 #if JUCE_WINDOWS
         const auto rendered = differenceDb (expected, readWav (renderWithTool (input, program, thisPlatform)));
         std::cout << ", " << thisPlatform << " zt4-render " << decibels (rendered);
-        EXPECT_LT (rendered, -100.0) << name;
+        EXPECT_LE (rendered, bound) << name;
 #endif
         std::cout << "\n";
     }
@@ -243,6 +259,24 @@ int distinctColours (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); x += 2)
             colours.insert (image.getPixelAt (x, y).getARGB());
     return (int) colours.size();
+}
+
+/** How far apart two pictures of the panel are at a glance: the mean difference of their colour
+    channels (0 to 255) once both are shrunk to a thumbnail, where the textures blur and the layout stays. */
+double thumbnailDifference (const juce::Image& a, const juce::Image& b)
+{
+    constexpr int width = 56, height = 38;
+    const auto small = [] (const juce::Image& image) { return image.rescaled (width, height, juce::Graphics::highResamplingQuality); };
+    const auto smallA = small (a), smallB = small (b);
+    double sum = 0.0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto pa = smallA.getPixelAt (x, y), pb = smallB.getPixelAt (x, y);
+            sum += std::abs (pa.getRed() - pb.getRed()) + std::abs (pa.getGreen() - pb.getGreen())
+                 + std::abs (pa.getBlue() - pb.getBlue());
+        }
+    return sum / (3.0 * width * height);
 }
 
 /** What the screen shows in that area. The plug-in's editor is a native window of its own inside the
@@ -299,6 +333,7 @@ void editorOpensAndDraws()
     window.setVisible (true);
     window.toFront (true);
 
+    juce::Image designSize;
     const std::tuple<const char*, int, int> sizes[] { { "100", 1120, 760 }, { "70", 784, 532 } };
     for (auto [percent, width, height] : sizes)
     {
@@ -321,6 +356,19 @@ void editorOpensAndDraws()
         std::cout << "editor at " << percent << " %: " << picture.getWidth() << "x" << picture.getHeight() << ", "
                   << colours << " colours, " << file.getFullPathName() << std::endl;
         EXPECT_GT (colours, 1000) << percent << " %";
+
+        // A smaller editor shows the whole panel, smaller: not the old picture cut off at the new size,
+        // which is what a window shows when its repaints never reach the screen.
+        if (designSize.isNull())
+        {
+            designSize = picture;
+        }
+        else
+        {
+            const auto difference = thumbnailDifference (picture, designSize);
+            std::cout << "editor at " << percent << " % against the design size, shrunk: " << difference << " apart\n";
+            EXPECT_LT (difference, 10.0) << percent << " %";
+        }
     }
     window.clearContentComponent();
     editor = nullptr;
