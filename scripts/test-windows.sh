@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 WINDOWS_BUILD_DIR="${ZT4_WINDOWS_BUILD_DIR:-$ROOT/build-windows}"
 
-install_dependencies wine xvfb openbox
+install_dependencies wine xvfb openbox x11-utils
 if ! command -v wine >/dev/null; then
     echo "SKIP: wine is not installed"
     exit 77
