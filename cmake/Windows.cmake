@@ -56,3 +56,6 @@ list(FILTER zt4_gui_sources EXCLUDE REGEX "/juce_gui_basics/juce_gui_basics\\.cp
 set_property(TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES
              ${zt4_gui_sources} "${zt4_gui_basics_copy}/juce_gui_basics.cpp")
 target_include_directories(juce_gui_basics INTERFACE "${zt4_gui_basics}")
+# Still the framework's code: as quiet as the rest of it.
+list(APPEND ZT4_FRAMEWORK_SOURCES "${zt4_gui_basics_copy}/juce_gui_basics.cpp")
+zt4_quiet_framework_sources()
