@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the VST3 plug-in and zt4-render for 64-bit Windows with Debian's MinGW-w64, into
 # build-windows (ZT4_WINDOWS_BUILD_DIR), and packs the bundle into a zip there. With --tests it also
-# builds the Windows host tests that scripts/test-windows.sh runs under Wine.
+# builds the Windows tests that scripts/test-windows.sh runs under Wine.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -129,7 +129,7 @@ cmake -S "$ROOT" -B "$WINDOWS_BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DC
     || { cat "$WINDOWS_BUILD_DIR/configure.log"; exit 1; }
 targets=(--target ZT4_VST3 zt4-render)
 if [ "$with_tests" = ON ]; then
-    targets+=(zt4-windows-host-tests)
+    targets+=(zt4-windows-host-tests zt4-windows-unit-tests)
 fi
 cmake --build "$WINDOWS_BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Windows build under Wine: cross-builds the plug-in, zt4-render and the Windows host tests
-# (build-windows.sh --tests), then runs the host tests headless (Wine's null graphics driver) and the
-# editor's on a virtual display, exchanging saved states and renders with the Linux build's host tests
-# (the build directory's, built here when missing). Exits 77 (skipped) when Wine cannot be had.
+# The Windows build under Wine: cross-builds the plug-in, zt4-render and the Windows tests
+# (build-windows.sh --tests), then runs the audio kernels' tests and the host tests headless (Wine's
+# null graphics driver) and the editor's on a virtual display, exchanging saved states and renders with
+# the Linux build's host tests (the build directory's, built here when missing). Exits 77 (skipped)
+# when Wine cannot be had.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 WINDOWS_BUILD_DIR="${ZT4_WINDOWS_BUILD_DIR:-$ROOT/build-windows}"
@@ -20,6 +21,7 @@ if [ ! -x "$linux_tests" ]; then
     build --target zt4-vst3-host-tests
 fi
 windows_tests="$WINDOWS_BUILD_DIR/tests/windows/zt4-windows-host-tests.exe"
+windows_unit_tests="$WINDOWS_BUILD_DIR/tests/windows/zt4-windows-unit-tests.exe"
 
 # A Wine prefix of its own, made once: without Mono and Gecko (nothing here needs them, and their
 # installers would ask), with the null graphics driver unless a test needs the display. Debian's Wine
@@ -43,8 +45,11 @@ status=0
 echo "== Linux: the state, the test signal and the renderer's output of every program"
 env -u DISPLAY "$linux_tests" --gtest_filter='CrossPlatform.*-CrossPlatform.EditorOpensAndDraws' || status=1
 
-echo "== Windows under Wine: the host tests, the Linux state and renders"
+echo "== Windows under Wine: the audio path's kernels on every instruction set"
 graphics null
+env -u DISPLAY wine "$windows_unit_tests" || status=1
+
+echo "== Windows under Wine: the host tests, the Linux state and renders"
 env -u DISPLAY ZT4_EXCHANGE_DIR="Z:$exchange" wine "$windows_tests" || status=1
 
 echo "== Linux: the Windows state"
