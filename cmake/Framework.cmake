@@ -26,3 +26,6 @@ function(zt4_quiet_framework_sources)
     set_source_files_properties(${ZT4_FRAMEWORK_SOURCES} PROPERTIES COMPILE_OPTIONS -w)
 endfunction()
 zt4_quiet_framework_sources()
+
+# Where the framework is at fault, a copy of the file is patched (cmake/patches/, see the README).
+find_program(ZT4_PATCH patch REQUIRED)

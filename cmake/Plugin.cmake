@@ -136,7 +136,6 @@ endif()
 # reports parameter values to the host only when they change; cmake/patches/ mends both (see the
 # README). Each format's target compiles a patched copy of its wrapper, made in the build directory,
 # instead of the framework's file.
-find_program(ZT4_PATCH patch REQUIRED)
 get_target_property(zt4_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 
 function(zt4_patch_plugin_wrapper format wrapper)

@@ -199,7 +199,9 @@ juce::String decibels (double db) { return std::isinf (db) ? juce::String ("iden
 
 /** Whether a band plays a curve that the C library computes: the transistor's power and the fold's sine
     may differ in the last bit from one C library to another (glibc's and MinGW-w64's do). The other
-    curves and every filter are the product's own arithmetic, compiled to round alike everywhere. */
+    curves and every filter are the product's own arithmetic, compiled to round alike everywhere; the
+    filters' coefficients come from the C library's double-precision functions, rounded to float, which
+    hides their last bits at the factory programs' settings (another setting could show one). */
 bool playsTheCLibrarysCurves (juce::AudioProcessor& processor)
 {
     for (int band = 1; band <= 4; ++band)

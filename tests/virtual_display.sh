@@ -16,18 +16,21 @@ start_virtual_display() {
     # Never display 0: the framework connects to ":0.0" when DISPLAY is unset, so every headless test
     # running meanwhile would draw on this server and die with it. The server writes its number to
     # -displayfd once it takes connections, and writes nothing when the number is taken meanwhile.
-    mkfifo "$display_dir/ready"
-    local number started=""
+    mkfifo "$display_dir/ready" || return 1
+    local number started="" waited
     for number in $(seq $((100 + $$ % 400)) $((140 + $$ % 400))); do
         [ -e "/tmp/.X$number-lock" ] && continue
         Xvfb ":$number" -screen 0 "${screen}x24" -nolisten tcp -displayfd 3 \
             3>"$display_dir/ready" 2>"$display_dir/xvfb.log" &
         display_pids+=($!)
         started=""
-        read -r -t 30 started <"$display_dir/ready" || true
+        waited=0
+        read -r -t 30 started <"$display_dir/ready" || waited=$?
         [ "$started" = "$number" ] && break
         kill "${display_pids[-1]}" 2>/dev/null
         unset 'display_pids[-1]'
+        # A server still silent after half a minute is not a number taken: another would not fare better.
+        [ "$waited" -gt 128 ] && break
     done
     if [ "$started" != "$number" ]; then
         echo "Xvfb did not start: $(cat "$display_dir/xvfb.log")"
