@@ -29,3 +29,58 @@ zt4_quiet_framework_sources()
 
 # Where the framework is at fault, a copy of the file is patched (cmake/patches/, see the README).
 find_program(ZT4_PATCH patch REQUIRED)
+
+# zt4_patch_framework_file(MODULE FILE [ONLY_FOR PROPERTY]): compiles FILE of the framework's MODULE
+# patched by cmake/patches/<FILE's name>.patch. The module's unit is swapped for a copy with the patched
+# file beside it, so that the unit's relative include finds the copy first and the module's own folder
+# for the rest. With ONLY_FOR, only the targets whose PROPERTY is true compile the copy; the others keep
+# the framework's unit. The copy is made while configuring, not by a build step: a module's unit is
+# compiled into the targets of several folders, and a build step's output cannot be shared across them.
+function(zt4_patch_framework_file module file)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "ONLY_FOR" "")
+    get_target_property(modules ${module} INTERFACE_JUCE_MODULE_PATH)
+    set(original "${modules}/${module}")
+    set(copy "${CMAKE_BINARY_DIR}/patched-modules/${module}")
+    get_filename_component(name "${file}" NAME_WE)
+    get_filename_component(folder "${file}" DIRECTORY)
+    set(patch_file "${CMAKE_SOURCE_DIR}/cmake/patches/${name}.patch")
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 "${patch_file}" "${original}/${file}")
+
+    configure_file("${original}/${module}.cpp" "${copy}/${module}.cpp" COPYONLY)
+    # --binary keeps the framework's CR LF line ends, which the patch carries too. The result replaces the
+    # copy only when it differs, so that a configure alone recompiles nothing.
+    file(MAKE_DIRECTORY "${copy}/${folder}")
+    execute_process(COMMAND "${ZT4_PATCH}" --quiet --binary --no-backup-if-mismatch --reject-file=-
+                            --output "${copy}/${file}.new" "${original}/${file}" "${patch_file}"
+                    RESULT_VARIABLE patched)
+    if(NOT patched EQUAL 0)
+        message(FATAL_ERROR "cmake/patches/${name}.patch does not apply to ${original}")
+    endif()
+    file(COPY_FILE "${copy}/${file}.new" "${copy}/${file}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${copy}/${file}.new")
+
+    set(unit "${copy}/${module}.cpp")
+    set(folder_for_copy "${original}")
+    if(arg_ONLY_FOR)
+        set(patched "$<BOOL:$<TARGET_PROPERTY:${arg_ONLY_FOR}>>")
+        set(unit "$<IF:${patched},${unit},${original}/${module}.cpp>")
+        set(folder_for_copy "$<${patched}:${original}>")
+    endif()
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    list(FILTER sources EXCLUDE REGEX "/${module}/${module}\\.cpp$")
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES ${sources} "${unit}")
+    # Every target that compiles the copy sees the module's folder too; the product includes its own
+    # headers by bare name, none of which a module's top folder holds.
+    target_include_directories(${module} INTERFACE "${folder_for_copy}")
+    # Still the framework's code: as quiet as the rest of it.
+    set(ZT4_FRAMEWORK_SOURCES ${ZT4_FRAMEWORK_SOURCES} "${copy}/${module}.cpp" PARENT_SCOPE)
+    set_source_files_properties("${copy}/${module}.cpp" DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTIES COMPILE_OPTIONS -w)
+endfunction()
+
+# Hosting an editor on Linux, the framework's X11 embedding queues a call that can outlive the editor's
+# window (cmake/patches/juce_linux_XEmbedComponent.patch). Only the programs that host plug-ins compile
+# the mended copy; the product itself embeds nothing.
+if(NOT WIN32)
+    zt4_patch_framework_file(juce_gui_extra native/juce_linux_XEmbedComponent.cpp ONLY_FOR ZT4_HOSTS_PLUGINS)
+endif()

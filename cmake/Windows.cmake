@@ -31,39 +31,5 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 add_library(PkgConfig::AUDIO_CODECS INTERFACE IMPORTED)
 
 # The framework's Windows windows hand their repaints over only on the display's vertical blank, which
-# Wine cannot wait for; cmake/patches/juce_win32_Windowing.patch paces them without it (see there). The
-# module's unit is swapped for a copy with the patched file beside it, so that the unit's relative
-# include finds the copy first and the module's own folder for the rest. The copy is made while
-# configuring, not by a build step: the module's unit is compiled into the targets of two folders (the
-# product's and tests/windows), and a build step's output cannot be shared across folders.
-get_target_property(zt4_modules juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
-set(zt4_gui_basics "${zt4_modules}/juce_gui_basics")
-set(zt4_gui_basics_copy "${CMAKE_CURRENT_BINARY_DIR}/patched-modules/juce_gui_basics")
-set(zt4_windowing "native/juce_win32_Windowing.cpp")
-set(zt4_windowing_patch "${CMAKE_CURRENT_SOURCE_DIR}/cmake/patches/juce_win32_Windowing.patch")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${zt4_windowing_patch}" "${zt4_gui_basics}/${zt4_windowing}")
-configure_file("${zt4_gui_basics}/juce_gui_basics.cpp" "${zt4_gui_basics_copy}/juce_gui_basics.cpp" COPYONLY)
-# --binary keeps the framework's CR LF line ends, which the patch carries too. The result replaces the
-# copy only when it differs, so that a configure alone recompiles nothing.
-file(MAKE_DIRECTORY "${zt4_gui_basics_copy}/native")
-execute_process(COMMAND "${ZT4_PATCH}" --quiet --binary --no-backup-if-mismatch --reject-file=-
-                        --output "${zt4_gui_basics_copy}/${zt4_windowing}.new"
-                        "${zt4_gui_basics}/${zt4_windowing}" "${zt4_windowing_patch}"
-                RESULT_VARIABLE zt4_patched)
-if(NOT zt4_patched EQUAL 0)
-    message(FATAL_ERROR "cmake/patches/juce_win32_Windowing.patch does not apply to ${zt4_gui_basics}")
-endif()
-file(COPY_FILE "${zt4_gui_basics_copy}/${zt4_windowing}.new" "${zt4_gui_basics_copy}/${zt4_windowing}"
-     ONLY_IF_DIFFERENT)
-file(REMOVE "${zt4_gui_basics_copy}/${zt4_windowing}.new")
-get_target_property(zt4_gui_sources juce_gui_basics INTERFACE_SOURCES)
-list(FILTER zt4_gui_sources EXCLUDE REGEX "/juce_gui_basics/juce_gui_basics\\.cpp$")
-set_property(TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES
-             ${zt4_gui_sources} "${zt4_gui_basics_copy}/juce_gui_basics.cpp")
-# Every user of the module sees its folder too; the product includes its own headers by bare name, none
-# of which the module's top folder holds.
-target_include_directories(juce_gui_basics INTERFACE "${zt4_gui_basics}")
-# Still the framework's code: as quiet as the rest of it.
-list(APPEND ZT4_FRAMEWORK_SOURCES "${zt4_gui_basics_copy}/juce_gui_basics.cpp")
-zt4_quiet_framework_sources()
+# Wine cannot wait for; cmake/patches/juce_win32_Windowing.patch paces them without it (see there).
+zt4_patch_framework_file(juce_gui_basics native/juce_win32_Windowing.cpp)

@@ -20,4 +20,6 @@ function(zt4_add_host_tests target vst3_path render_path)
         ZT4_VST3_BUNDLE="${vst3_path}"
         ZT4_RENDER="${render_path}")
     add_dependencies(${target} ZT4_VST3 zt4-render)
+    # The framework's hosting with its mended window embedding (cmake/Framework.cmake).
+    set_target_properties(${target} PROPERTIES ZT4_HOSTS_PLUGINS ON)
 endfunction()

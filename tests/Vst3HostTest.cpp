@@ -435,7 +435,7 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesDuringPlayback)
 
         // The host asks the plug-in's view for sizes; the view answers within its limits and ratio.
         const std::pair<juce::Point<int>, juce::Point<int>> requests[] {
-            { { 784, 532 }, { 784, 532 } }, { { 1680, 1140 }, { 1680, 1140 } }, { { 400, 300 }, { 784, 532 } },
+            { { 784, 532 }, { 784, 532 } }, { { 400, 300 }, { 784, 532 } }, { { 1680, 1140 }, { 1680, 1140 } },
         };
         for (auto [asked, expected] : requests)
         {
@@ -445,6 +445,12 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesDuringPlayback)
             EXPECT_NEAR (editor->getHeight(), expected.y, 2) << asked.toString();
         }
 
+        // Closed right after a resize, before the host's window has caught up with it (on a busy machine,
+        // often): the X server tells the host's embedding of the resize, the embedding hears of it in one
+        // pass of the message loop and queues its own layout for the next, and the editor is gone by then.
+        editor->setSize (784, 532);
+        juce::Thread::sleep (100);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
         window.clearContentComponent();
         editor = nullptr;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
