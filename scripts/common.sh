@@ -61,8 +61,33 @@ install_dependencies() {
         sudo=(sudo)
     fi
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    apt_get "${sudo[@]}" -- update
+    apt_get "${sudo[@]}" -- install -y --no-install-recommends "${missing[@]}"
+}
+
+# apt_get [sudo] -- ARGS...: apt-get ARGS, waiting up to ten minutes for another package manager to let
+# go of the package lock (on a new desktop, in its first minutes, often the system's own automatic
+# updates) instead of failing at once.
+apt_get() {
+    local sudo=() errors status waited=0
+    while [ "$1" != "--" ]; do sudo+=("$1"); shift; done
+    shift
+    errors=$(mktemp)
+    while :; do
+        status=0
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors" || status=$?
+        if [ $status -ne 0 ] && [ $waited -lt 600 ] && grep -q "Could not get lock" "$errors"; then
+            [ $waited -eq 0 ] && echo "Waiting up to 10 minutes for another package manager to finish:" \
+                "$(grep -m 1 "Could not get lock" "$errors" | sed 's/^E: //')"
+            sleep 5
+            waited=$((waited + 5))
+            continue
+        fi
+        [ $waited -gt 0 ] && [ $status -eq 0 ] && echo "The package lock was free after ${waited} s."
+        cat "$errors" >&2
+        rm -f "$errors"
+        return $status
+    done
 }
 
 configure() {
