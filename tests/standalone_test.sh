@@ -100,14 +100,19 @@ for screen in 1366x768 1920x1080; do
     # input starts muted (the framework's title bar is 26 pixels high, the notice 30, its button 5 in from
     # the right); both give this product's dialog, not the framework's "Audio/MIDI Settings".
     for way in options notice; do
-        if [ $way = options ]; then
-            xdotool mousemove --window "$id" 38 13 click 1 >/dev/null 2>&1
-            # A menu takes no click in its first moments, against the one that opened it.
-            menu=$(wait_for_window menu) && sleep 0.5 && xdotool mousemove --window "$menu" 40 12 click 1 >/dev/null 2>&1
-        else
-            xdotool mousemove --window "$id" $((width - 40)) $((26 + 15)) click 1 >/dev/null 2>&1
-        fi
-        if dialog=$(wait_for_window "Audio Settings"); then
+        # A click that arrives while the dialog closed a moment ago still holds the window's input is
+        # ignored, as it would be for a user: a second and third click, as a user would give them.
+        for _ in 1 2 3; do
+            if [ $way = options ]; then
+                xdotool mousemove --window "$id" 38 13 click 1 >/dev/null 2>&1
+                # A menu takes no click in its first moments, against the one that opened it.
+                menu=$(wait_for_window menu) && sleep 0.5 && xdotool mousemove --window "$menu" 40 12 click 1 >/dev/null 2>&1
+            else
+                xdotool mousemove --window "$id" $((width - 40)) $((26 + 15)) click 1 >/dev/null 2>&1
+            fi
+            dialog=$(wait_for_window "Audio Settings") && break
+        done
+        if [ -n "$dialog" ]; then
             sleep 0.5
             xwd -root -silent > "$shots/standalone-$screen-settings.xwd"
             # Escape closes it, once a click on a bare spot has given it the keyboard.
@@ -130,8 +135,11 @@ for screen in 1366x768 1920x1080; do
     [ "$x2,$y2 ${width2}x$height2" = "$x,$y ${width}x$height" ] || fail "$screen: after a reset the window is ${width2}x$height2 at $x2,$y2"
 
     # The user makes the window smaller; the application remembers it when it quits (Ctrl+C).
+    # The application answers the new size by fitting the window to the panel's aspect ratio; only once
+    # it has done so does it know the size to remember (on a busy machine that can take seconds).
     xdotool windowsize --sync "$id" 900 700 >/dev/null 2>&1
-    sleep 0.5
+    for _ in $(seq 100); do [ "$(geometry "$id" | cut -d' ' -f3)" != 900 ] && break; sleep 0.1; done
+    [ "$(geometry "$id" | cut -d' ' -f3)" != 900 ] || fail "$screen: the window made 900 wide was not fitted to the panel"
     kill -INT "$pid"
     for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && { fail "$screen: still running 20 s after Ctrl+C"; kill -KILL "$pid"; }
