@@ -135,11 +135,12 @@ for screen in 1366x768 1920x1080; do
     [ "$x2,$y2 ${width2}x$height2" = "$x,$y ${width}x$height" ] || fail "$screen: after a reset the window is ${width2}x$height2 at $x2,$y2"
 
     # The user makes the window smaller; the application remembers it when it quits (Ctrl+C).
-    # The application answers the new size by fitting the window to the panel's aspect ratio; only once
-    # it has done so does it know the size to remember (on a busy machine that can take seconds).
+    # The application answers the new size by fitting the window to the panel's aspect ratio, in width or
+    # height; only once it has done so does it know the size to remember (on a busy machine that can take
+    # seconds).
     xdotool windowsize --sync "$id" 900 700 >/dev/null 2>&1
-    for _ in $(seq 100); do [ "$(geometry "$id" | cut -d' ' -f3)" != 900 ] && break; sleep 0.1; done
-    [ "$(geometry "$id" | cut -d' ' -f3)" != 900 ] || fail "$screen: the window made 900 wide was not fitted to the panel"
+    for _ in $(seq 100); do [ "$(geometry "$id" | cut -d' ' -f3-)" != "900 700" ] && break; sleep 0.1; done
+    [ "$(geometry "$id" | cut -d' ' -f3-)" != "900 700" ] || fail "$screen: the window made 900 x 700 was not fitted to the panel"
     kill -INT "$pid"
     for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && { fail "$screen: still running 20 s after Ctrl+C"; kill -KILL "$pid"; }
