@@ -271,7 +271,8 @@ for signal in INT HUP; do
     code=$?
     expected=$((128 + $(kill -l $signal)))
     [ $code -eq $expected ] || fail "a render interrupted by SIG$signal exits $expected, not $code"
-    [ "$(snapshot)" = "$before" ] || fail "a render interrupted by SIG$signal changed the files: $(ls -A "$work")"
+    after=$(snapshot)
+    [ "$after" = "$before" ] || fail "a render interrupted by SIG$signal changed the files: $(diff <(echo "$before") <(echo "$after"))"
 done
 
 # The summary tells what the file holds beyond full scale: an integer file clipped, a float file kept.
