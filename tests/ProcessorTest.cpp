@@ -67,13 +67,16 @@ TEST (Preparation, RunsAtFourTimesTheHostRate)
     }
 }
 
-TEST (Preparation, LatencyIsAnIntegerThatDependsOnlyOnTheRate)
+// The standard path's filters are designed in fractions of the rate, so its delay in host samples is one
+// number at every rate; the high-quality path's is not (its filters keep a pass band in hertz).
+TEST (Preparation, StandardLatencyIsTheSameAtEveryBlockSizeAndRate)
 {
     const int latency = makeProcessor (48000.0, 64)->getLatencySamples();
     EXPECT_GT (latency, 0);
     for (int blockSize : { 1, 37, 512, 4096 })
         EXPECT_EQ (makeProcessor (48000.0, blockSize)->getLatencySamples(), latency) << blockSize;
-    EXPECT_EQ (makeProcessor (96000.0, 512)->getLatencySamples(), latency);
+    for (double rate : { 44100.0, 96000.0 })
+        EXPECT_EQ (makeProcessor (rate, 512)->getLatencySamples(), latency) << rate;
 }
 
 TEST (Processing, UnpreparedProcessorPassesAudioUntouched)
