@@ -353,6 +353,33 @@ private:
 };
 } // namespace
 
+// A host must not run more samples than it prepared the plug-in for, but some do: such a block plays
+// as the same samples in blocks of the prepared size would.
+TEST_F (Lv2Host, BlocksLongerThanPreparedPlayAsPreparedOnes)
+{
+    const auto signal = testSignal (12288);
+    const auto inBlocksOf = [&] (int blockSize)
+    {
+        plugin = instantiate (*lv2, ZT4_LV2_URI);
+        plugin->setCurrentProgram (presetIndexOf (4));
+        plugin->prepareToPlay (sampleRate, 512);
+        letTheHostCatchUp();
+        return process (signal, blockSize);
+    };
+
+    const auto expected = inBlocksOf (512);
+    for (const int blockSize : { 513, 4096 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (blockSize));
+        const auto played = inBlocksOf (blockSize);
+        ASSERT_EQ (played.getNumSamples(), expected.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE (std::equal (played.getReadPointer (ch), played.getReadPointer (ch) + played.getNumSamples(),
+                                     expected.getReadPointer (ch)))
+                << "channel " << ch;
+    }
+}
+
 // A host shows the plug-in's values only as the plug-in reports them, and its own copy may be stale: at
 // the start it has the description's defaults, and after it restores a session or a preset it has
 // whatever it had. The plug-in therefore reports every value when it starts and after every restore, and

@@ -378,6 +378,27 @@ TEST_F (Vst3Host, BlocksOfZeroAndOneSampleChangeNothing)
     EXPECT_TRUE (identical (output, play (*reference, input, 512), 2));
 }
 
+// A host must not hand over more samples than it prepared the plug-in for, but some do: such a block
+// plays as the same samples in blocks of the prepared size would, and takes nothing down.
+TEST_F (Vst3Host, BlocksLongerThanPreparedPlayAsPreparedOnes)
+{
+    plugin->setCurrentProgram (4);
+    auto reference = createInstance();
+    ASSERT_NE (reference, nullptr);
+    reference->setCurrentProgram (4);
+    letTheHostCatchUp();
+    prepare (*reference, 2, 512);
+    const auto input = signal (2, 12288);
+    const auto expected = play (*reference, input, 512);
+
+    for (const int blockSize : { 513, 4096 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (blockSize));
+        prepare (*plugin, 2, 512);
+        EXPECT_TRUE (identical (play (*plugin, input, blockSize), expected, 2));
+    }
+}
+
 // A host may move the plug-in from a stereo to a mono track and back, preparing it again each time.
 TEST_F (Vst3Host, LayoutChangesBetweenPreparations)
 {

@@ -489,8 +489,8 @@ void ZT4Processor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, zt::numFactoryPresets))
         return;
 
-    currentProgram.store (index);
     const ParameterSnapshot::ScopedWholeChange wholeProgram (parameterSnapshot);
+    currentProgram.store (index);
     for (const auto& [paramId, value] : zt::programValues (zt::factoryPresets[index]))
     {
         auto* parameter = apvts.getParameter (paramId);
