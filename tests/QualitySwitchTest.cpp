@@ -1,6 +1,7 @@
 // How the processor moves between its signal paths while it plays: when the host starts an offline
 // render without preparing it again, and when the quality changes under a tone.
 
+#include "DelayGlide.h"
 #include "QualityModes.h"
 #include "TestHelpers.h"
 
@@ -160,4 +161,42 @@ TEST (QualitySwitch, AChangeOfQualityKeepsTheLevelOfEveryTone)
                 EXPECT_LE (*most, highest) << juce::Decibels::gainToDecibels (*most / std::max (standard, high)) << " dB";
                 EXPECT_FALSE (processor->isPlayingHighQuality());
             }
+}
+
+// The padding on its own: at rest it delays to the bit, before and after a glide either way, and while
+// it glides it keeps the level of a tone near the top of the band.
+TEST (QualitySwitch, ThePaddingDelaysExactlyAtRestAndKeepsTheLevelWhileItGlides)
+{
+    constexpr int delay = 27, glide = 4800, block = 256;
+    const auto input = sine (20000.0f, 0.5f, 48000, 48000.0, 2);
+    auto output = input;
+    zt::DelayGlide padding;
+    padding.prepare (delay, glide);
+    for (int start = 0; start < output.getNumSamples(); start += block)
+    {
+        if (start == block * 20)
+            padding.glideTo (delay);
+        if (start == block * 80)
+            padding.glideTo (0);
+        const int n = std::min (block, output.getNumSamples() - start);
+        float* samples[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
+        padding.process (samples, 2, n);
+    }
+    EXPECT_FALSE (padding.isGliding());
+
+    const auto delayedBy = [&] (int from, int to, int samples)
+    {
+        bool exact = true;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < to; ++i)
+                exact = exact && output.getSample (ch, i) == input.getSample (ch, i - samples);
+        return exact;
+    };
+    EXPECT_TRUE (delayedBy (0, block * 20, 0));
+    EXPECT_TRUE (delayedBy (block * 20 + glide, block * 80, delay));
+    EXPECT_TRUE (delayedBy (block * 80 + glide, output.getNumSamples(), 0));
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int at = 0; at + 480 <= output.getNumSamples(); at += 120)
+            ASSERT_NEAR (juce::Decibels::gainToDecibels (rms (output, ch, at, 480) * std::sqrt (2.0) / 0.5), 0.0, 0.5) << at;
 }
