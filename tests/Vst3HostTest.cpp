@@ -232,6 +232,38 @@ TEST_F (Vst3Host, EachQualityReportsItsLatencyToTheHost)
     EXPECT_TRUE (delayedInput);
 }
 
+// A host may start an offline render between two runs without preparing the plug-in again, by the
+// process mode it gives the next run. In "High when rendering" the render is High from its first
+// sample: what the plug-in prepared in High plays from there.
+TEST_F (Vst3Host, AnOfflineRenderStartedBetweenRunsIsHighFromItsFirstSample)
+{
+    constexpr int block = 256, renderStart = block * 40;
+    const auto input = signal (2, 48000);
+    juce::AudioBuffer<float> head (2, renderStart), tail (2, input.getNumSamples() - renderStart);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        head.copyFrom (ch, 0, input, ch, 0, renderStart);
+        tail.copyFrom (ch, 0, input, ch, renderStart, tail.getNumSamples());
+    }
+
+    parameterNamed ("Quality")->setValueNotifyingHost (1.0f); // High when rendering
+    letTheHostCatchUp();
+    prepare (*plugin, 2, block);
+    play (*plugin, head, block);
+    plugin->setNonRealtime (true);
+    const auto rendered = play (*plugin, tail, block);
+
+    auto high = createInstance();
+    ASSERT_NE (high, nullptr);
+    zt::test::parameterNamed (*high, "Quality")->setValueNotifyingHost (0.5f);
+    letTheHostCatchUp();
+    prepare (*high, 2, block);
+    ASSERT_EQ (high->getLatencySamples(), plugin->getLatencySamples());
+    const auto expected = play (*high, tail, block);
+    EXPECT_TRUE (identical (rendered, expected, 2));
+    EXPECT_GT (rendered.getRMSLevel (0, 0, rendered.getNumSamples()), 0.01f);
+}
+
 TEST_F (Vst3Host, StateRoundTrip)
 {
     plugin->setCurrentProgram (9);
