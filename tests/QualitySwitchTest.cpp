@@ -167,17 +167,19 @@ TEST (QualitySwitch, AChangeOfQualityKeepsTheLevelOfEveryTone)
 // it glides it keeps the level of a tone near the top of the band.
 TEST (QualitySwitch, ThePaddingDelaysExactlyAtRestAndKeepsTheLevelWhileItGlides)
 {
-    constexpr int delay = 27, glide = 4800, block = 256;
+    // At rest on a delay of its own on either side, where no delay would pass the input through untouched.
+    constexpr int delay = 27, rest = 5, glide = 4800, block = 256;
     const auto input = sine (20000.0f, 0.5f, 48000, 48000.0, 2);
     auto output = input;
     zt::DelayGlide padding;
     padding.prepare (delay, glide);
+    padding.reset (rest);
     for (int start = 0; start < output.getNumSamples(); start += block)
     {
         if (start == block * 20)
             padding.glideTo (delay);
         if (start == block * 80)
-            padding.glideTo (0);
+            padding.glideTo (rest);
         const int n = std::min (block, output.getNumSamples() - start);
         float* samples[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
         padding.process (samples, 2, n);
@@ -192,11 +194,11 @@ TEST (QualitySwitch, ThePaddingDelaysExactlyAtRestAndKeepsTheLevelWhileItGlides)
                 exact = exact && output.getSample (ch, i) == input.getSample (ch, i - samples);
         return exact;
     };
-    EXPECT_TRUE (delayedBy (0, block * 20, 0));
+    EXPECT_TRUE (delayedBy (rest, block * 20, rest));
     EXPECT_TRUE (delayedBy (block * 20 + glide, block * 80, delay));
-    EXPECT_TRUE (delayedBy (block * 80 + glide, output.getNumSamples(), 0));
+    EXPECT_TRUE (delayedBy (block * 80 + glide, output.getNumSamples(), rest));
 
     for (int ch = 0; ch < 2; ++ch)
-        for (int at = 0; at + 480 <= output.getNumSamples(); at += 120)
+        for (int at = rest; at + 480 <= output.getNumSamples(); at += 120)
             ASSERT_NEAR (juce::Decibels::gainToDecibels (rms (output, ch, at, 480) * std::sqrt (2.0) / 0.5), 0.0, 0.5) << at;
 }

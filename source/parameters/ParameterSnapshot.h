@@ -8,9 +8,9 @@
 namespace zt
 {
 /** The values of every parameter as one block of audio uses them. The host's parameters change one
-    by one, and a program or a restored state changes all of them on the message thread while the
-    audio thread runs: a block that read them half-way through would pair a new program's +20 dB
-    input with the old one's output gain. So the message thread brackets such a change, and the audio
+    by one, and a program or a restored state changes all of them while the audio thread runs: a
+    block that read them half-way through would pair a new program's +20 dB input with the old one's
+    output gain. So the writer brackets such a change, and the audio
     thread keeps the values of its previous block until the change is complete; a block then hears
     the old program or the new one, never a mixture. Lock-free and wait-free on the audio thread.
 
