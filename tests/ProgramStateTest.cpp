@@ -184,6 +184,47 @@ TEST (Programs, EveryProgramSetsItsTableValues)
     }
 }
 
+// An audio thread that plays small blocks until it is stopped, counting the blocks that heard no one
+// program whole.
+struct ProgramListener
+{
+    ProgramListener (ZT4Processor& processor, const std::vector<std::vector<float>>& programs)
+        : audio ([this, &processor, &programs]
+          {
+              juce::AudioBuffer<float> buffer (2, 32);
+              juce::MidiBuffer midi;
+              while (running.load())
+              {
+                  buffer.clear();
+                  processor.processBlock (buffer, midi);
+                  mixed.fetch_add (isOneProgramWhole (programs, processor.getBlockValues()) ? 0 : 1);
+                  blocks.fetch_add (1);
+              }
+          })
+    {
+    }
+
+    ~ProgramListener()
+    {
+        running.store (false);
+        if (audio.joinable())
+            audio.join();
+    }
+
+    /** Stops once it has played at least this many blocks. */
+    void stopAfter (int leastBlocks)
+    {
+        while (blocks.load() < leastBlocks)
+            std::this_thread::yield();
+        running.store (false);
+        audio.join();
+    }
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, mixed { 0 };
+    std::thread audio;
+};
+
 // Programs change while the host plays: a block must hear the old program or the new one whole, never
 // a new input gain with an old output gain.
 TEST (Programs, AChangeReachesTheAudioThreadWhole)
@@ -191,28 +232,14 @@ TEST (Programs, AChangeReachesTheAudioThreadWhole)
     const auto programs = everyProgramsValues();
     auto processor = makeProcessor (48000.0, 32);
     processor->setCurrentProgram (0);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 }, mixed { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 32);
-        juce::MidiBuffer midi;
-        while (running.load())
-        {
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-            mixed.fetch_add (isOneProgramWhole (programs, processor->getBlockValues()) ? 0 : 1);
-            blocks.fetch_add (1);
-        }
-    });
+    ProgramListener listener (*processor, programs);
 
     juce::Random random (11);
-    for (int change = 0; change < 3000 || blocks.load() < 1000; ++change)
+    for (int change = 0; change < 3000 || listener.blocks.load() < 1000; ++change)
         processor->setCurrentProgram (random.nextInt (zt::numFactoryPresets));
 
-    running.store (false);
-    audio.join();
-    EXPECT_EQ (mixed.load(), 0) << "of " << blocks.load() << " blocks";
+    listener.stopAfter (1000);
+    EXPECT_EQ (listener.mixed.load(), 0) << "of " << listener.blocks.load() << " blocks";
 }
 
 // Two writers at once: an LV2 host restores a state on its own thread while the editor's program
@@ -232,21 +259,7 @@ TEST (Programs, TwoWritersAtOnceLeaveOneProgramWhole)
 
     auto processor = makeProcessor (48000.0, 32);
     processor->setCurrentProgram (0);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 }, mixed { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 32);
-        juce::MidiBuffer midi;
-        while (running.load())
-        {
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-            mixed.fetch_add (isOneProgramWhole (programs, processor->getBlockValues()) ? 0 : 1);
-            blocks.fetch_add (1);
-        }
-    });
-
+    ProgramListener listener (*processor, programs);
     std::thread host ([&]
     {
         juce::Random random (5);
@@ -260,12 +273,9 @@ TEST (Programs, TwoWritersAtOnceLeaveOneProgramWhole)
     for (int change = 0; change < 3000; ++change)
         processor->setCurrentProgram (random.nextInt (zt::numFactoryPresets));
     host.join();
-    while (blocks.load() < 1000)
-        std::this_thread::yield();
 
-    running.store (false);
-    audio.join();
-    EXPECT_EQ (mixed.load(), 0) << "of " << blocks.load() << " blocks";
+    listener.stopAfter (1000);
+    EXPECT_EQ (listener.mixed.load(), 0) << "of " << listener.blocks.load() << " blocks";
     EXPECT_TRUE (isOneProgramWhole (programs, heldValues (*processor)));
 }
 
