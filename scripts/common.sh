@@ -21,8 +21,11 @@ PACKAGING_PACKAGES=(dpkg-dev file)
 # core bundle (the class names) for the LV2 bundle; a virtual display with a window manager, and the X tools that
 # measure, photograph and click the standalone window on it; the package checks; clang's sanitizers and
 # libFuzzer with the symbolizer.
+# The unit tests alone (test.sh --quick) need GoogleTest, and the German locale's sources for the typed
+# values in a decimal-comma locale.
+UNIT_TEST_PACKAGES=(libgtest-dev libgmock-dev locales)
 TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    "${UNIT_TEST_PACKAGES[@]}" libbenchmark-dev
     lilv-utils lv2-dev xvfb openbox x11-utils x11-apps xdotool
     # the LV2 check with jalv on a JACK server's dummy driver
     jalv jackd2

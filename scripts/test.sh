@@ -4,15 +4,17 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_dependencies "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-
 if [ "${1:-}" = "--quick" ]; then
-    # The loop while working on the code: the unit tests alone, a few seconds after a build.
+    # The loop while working on the code: the unit tests alone, a few seconds after a build; it needs
+    # neither the packaging tools nor the host, display and sanitizer tests' packages.
+    install_dependencies "${BUILD_PACKAGES[@]}" "${UNIT_TEST_PACKAGES[@]}"
     configure -DZT4_BUILD_TESTS=ON
     build --target zt4-tests
     ctest --test-dir "$BUILD_DIR" -L unit --output-on-failure --parallel "$(nproc)" --timeout 300
     exit
 fi
+
+install_dependencies "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 configure -DZT4_BUILD_TESTS=ON -DZT4_BUILD_BENCHMARKS=ON
 build

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 // How the controls are handled: fine drags, the wheel, keys, the right-click menu and typed values,
 // and what the panel and the window keep of the processor's state.
@@ -75,7 +77,9 @@ TEST (ValueParser, ReadsEveryKindOfParameterAsItIsShown)
         { "drive1", "-6 dB", -6.0f }, { "drive1", "-6", -6.0f }, { "drive1", "+3dB", 3.0f }, { "drive1", "24", 24.0f },
         { "drive1", "-24.0 dB", -24.0f },
         { "drive1", "25", nan }, { "drive1", "-6 dB dB", nan }, { "drive1", "6 %", nan }, { "drive1", "--6", nan },
-        { "drive1", "- 6", nan }, { "drive1", "6-", nan },
+        { "drive1", "- 6", nan }, { "drive1", "6-", nan }, { "drive1", "+-6", nan }, { "drive1", "+", nan },
+        // A comma is a decimal separator only where the locale writes one; here it could group thousands.
+        { "drive1", "4,5", nan }, { "xover3", "4,050", nan },
         { "output", "-36", -36.0f }, { "output", "12.5", nan },
         { "bmix2", "50 %", 50.0f }, { "bmix2", "50%", 50.0f }, { "bmix2", "50", 50.0f }, { "bmix2", "0", 0.0f },
         { "bmix2", "101", nan }, { "bmix2", "-1", nan }, { "bmix2", "50 dB", nan }, { "bmix2", "%", nan },
@@ -109,7 +113,7 @@ TEST (ValueParser, ReadsEveryKindOfParameterAsItIsShown)
 }
 
 // Whatever a control shows can be typed back, and gives the value that shows the same.
-TEST (ValueParser, EveryShownTextReadsBackToItself)
+static void expectEveryShownTextReadsBack()
 {
     ZT4Processor processor;
     for (auto* each : processor.getParameters())
@@ -123,6 +127,52 @@ TEST (ValueParser, EveryShownTextReadsBackToItself)
             EXPECT_EQ (parameter.getText (parameter.convertTo0to1 (*parsed), 64), shown) << parameter.paramID;
         }
     }
+}
+
+TEST (ValueParser, EveryShownTextReadsBackToItself)
+{
+    expectEveryShownTextReadsBack();
+}
+
+// Hosts set LC_NUMERIC to the user's locale. In a German one the values read as everywhere else, and
+// the locale's own "4,5" as well. ctest's ValueParserInACommaLocale compiles the locale for this run.
+TEST (ValueParser, ReadsTheSameInACommaLocale)
+{
+    struct NumericLocale
+    {
+        const std::string before = std::setlocale (LC_NUMERIC, nullptr);
+        const bool set = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        ~NumericLocale() { std::setlocale (LC_NUMERIC, before.c_str()); }
+    } german;
+    if (! german.set)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here (the ValueParserInACommaLocale test compiles one)";
+    ASSERT_STREQ (std::localeconv()->decimal_point, ",");
+
+    ZT4Processor processor;
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { const char* paramID; const char* text; float expected; } cases[] {
+        { "drive1", "4.5 dB", 4.5f }, { "drive1", "-4.5", -4.5f }, { "drive1", "+3.0dB", 3.0f }, { "drive1", "1e1", 10.0f },
+        { "xover3", "4.05 kHz", 4050.0f }, { "xover3", "4050", 4050.0f }, { "bmix2", "12.5 %", 12.5f },
+        { "drive1", "4,5 dB", 4.5f }, { "drive1", "-4,5", -4.5f }, { "xover3", "4,05 kHz", 4050.0f },
+        { "bmix2", "12,5%", 12.5f }, { "drive1", ",5", 0.5f },
+        { "xover3", "1.234,5", nan }, { "xover3", "1,234.5", nan }, { "drive1", "1,2,3", nan }, { "drive1", ",", nan },
+        { "drive1", "4, 5", nan },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = zt::parseValue (*processor.apvts.getParameter (c.paramID), c.text);
+        if (std::isnan (c.expected))
+        {
+            EXPECT_FALSE (parsed.has_value()) << c.paramID << " \"" << c.text << "\" gave " << parsed.value_or (0.0f);
+        }
+        else
+        {
+            ASSERT_TRUE (parsed.has_value()) << c.paramID << " \"" << c.text << "\"";
+            EXPECT_FLOAT_EQ (*parsed, c.expected) << c.paramID << " \"" << c.text << "\"";
+        }
+    }
+
+    expectEveryShownTextReadsBack();
 }
 
 // ---------------------------------------------------------------- knob handling

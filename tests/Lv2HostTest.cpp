@@ -45,9 +45,11 @@ struct Rendered
 
 /** The renderer's output for the same input, program and settings, the latency dropped: the processor
     as the product runs it. */
-Rendered renderWithTool (const juce::File& input, const juce::File& output, int program, const juce::StringArray& settings)
+Rendered renderWithTool (const juce::File& input, const juce::File& output, int program, const juce::StringArray& settings,
+                         const juce::StringArray& options = {})
 {
     juce::StringArray command { ZT4_RENDER, "--overwrite", "--program", juce::String (program), "--block", "512", "--compensate-latency" };
+    command.addArray (options);
     for (const auto& setting : settings)
         command.addArray (juce::StringArray { "--set", setting });
     command.addArray (juce::StringArray { input.getFullPathName(), output.getFullPathName() });
@@ -320,6 +322,111 @@ TEST_F (Lv2Host, OutputIsTheRenderersForEveryPreset)
     }
 }
 
+// An LV2 host tells the plug-in on every run whether it renders offline (the freewheeling port), so a
+// render may start between two runs with no pre-roll. In "High when rendering" it is High from its
+// first sample: the renderer's High output for the same input, sample for sample.
+TEST_F (Lv2Host, AnOfflineRenderStartedByTheFreewheelingPortIsHighFromItsFirstSample)
+{
+    constexpr int block = 256, renderStart = block * 60;
+    const auto signal = testSignal (48000);
+    juce::AudioBuffer<float> head (2, renderStart), tail (2, signal.getNumSamples() - renderStart);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        head.copyFrom (ch, 0, signal, ch, 0, renderStart);
+        tail.copyFrom (ch, 0, signal, ch, renderStart, tail.getNumSamples());
+    }
+    juce::TemporaryFile in (".wav"), out (".wav");
+    ASSERT_TRUE (writeWav (in.getFile(), tail, sampleRate));
+    const auto expected = renderWithTool (in.getFile(), out.getFile(), 0, {}, { "--quality", "high" });
+    ASSERT_EQ (expected.audio.getNumSamples(), tail.getNumSamples()) << expected.summary;
+
+    plugin->prepareToPlay (sampleRate, block);
+    plugin->setCurrentProgram (presetIndexOf (0));
+    auto* quality = parameterNamed (*plugin, "Quality");
+    ASSERT_NE (quality, nullptr);
+    quality->setValueNotifyingHost (quality->getValueForText ("High when rendering"));
+    juce::MidiBuffer midi;
+    for (int start = 0; start < renderStart; start += block)
+    {
+        juce::AudioBuffer<float> part (head.getArrayOfWritePointers(), 2, start, block);
+        plugin->processBlock (part, midi);
+    }
+
+    letTheHostCatchUp(); // the plug-in tells its new latency from the message thread, the host reads it after a run
+
+    plugin->setNonRealtime (true);
+    const auto output = process (tail, block);
+    EXPECT_EQ (plugin->getLatencySamples(), expected.latency);
+    float difference = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            difference = std::max (difference, std::abs (output.getSample (ch, i) - expected.audio.getSample (ch, i)));
+    EXPECT_EQ (difference, 0.0f);
+}
+
+// The description asks hosts not to automate the quality, but an LV2 host may all the same (Ardour 7.3
+// offers a lane for it). Changed while playing, it switches as from the panel: the level of a tone
+// stays within 1 dB and the host hears of each new latency.
+TEST_F (Lv2Host, AHostThatChangesTheQualityWhilePlayingGetsASafeSwitch)
+{
+    constexpr int block = 256;
+    plugin->prepareToPlay (sampleRate, block);
+    auto* quality = parameterNamed (*plugin, "Quality");
+    auto* mix = parameterNamed (*plugin, "Mix");
+    ASSERT_NE (quality, nullptr);
+    ASSERT_NE (mix, nullptr);
+    mix->setValueNotifyingHost (mix->getValueForText ("0")); // the dry path: both paths' level is the tone's
+    runOneBlock (block);
+    const int standardLatency = plugin->getLatencySamples();
+
+    const int length = (int) sampleRate * 8 / 5;
+    juce::AudioBuffer<float> output (2, length);
+    for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            output.setSample (ch, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / sampleRate));
+
+    const std::map<int, juce::String> changes { { (int) (0.3 * sampleRate) / block, "High" },
+                                                { (int) (0.7 * sampleRate) / block, "High when rendering" },
+                                                { (int) (1.1 * sampleRate) / block, "Standard" } };
+    // The plug-in tells a new latency from the message thread, and the host reads it after the next run.
+    const int whileHigh = (int) (0.6 * sampleRate) / block;
+    juce::MidiBuffer midi;
+    int highLatency = -1;
+    for (int start = 0, index = 0; start < length; start += block, ++index)
+    {
+        if (const auto change = changes.find (index); change != changes.end())
+            quality->setValueNotifyingHost (quality->getValueForText (change->second));
+        if (index == whileHigh)
+            letTheHostCatchUp();
+        juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, start, std::min (block, length - start));
+        plugin->processBlock (part, midi);
+        if (index == whileHigh)
+            highLatency = plugin->getLatencySamples();
+    }
+    letTheHostCatchUp();
+    runOneBlock (block);
+    EXPECT_GT (highLatency, standardLatency);
+    EXPECT_EQ (plugin->getLatencySamples(), standardLatency);
+
+    // The level over 10 ms windows (ten periods), every 2.5 ms once the start has settled.
+    const auto levelAt = [&] (int start)
+    {
+        double re = 0.0, im = 0.0;
+        for (int i = start; i < start + 480; ++i)
+        {
+            const double phase = juce::MathConstants<double>::twoPi * 1000.0 * i / sampleRate;
+            re += output.getSample (0, i) * std::cos (phase);
+            im += output.getSample (0, i) * std::sin (phase);
+        }
+        return 2.0 * std::sqrt (re * re + im * im) / 480.0;
+    };
+    const double steady = levelAt (4800);
+    double worstDb = 0.0;
+    for (int start = 4800; start + 480 <= length; start += 120)
+        worstDb = std::max (worstDb, std::abs (juce::Decibels::gainToDecibels (levelAt (start) / steady)));
+    EXPECT_LT (worstDb, 1.0);
+}
+
 namespace
 {
 /** The values the plug-in reports (patch:Set on its output port, which the hosting hands to the
@@ -352,6 +459,33 @@ private:
     std::vector<int> counts;
 };
 } // namespace
+
+// A host must not run more samples than it prepared the plug-in for, but some do: such a block plays
+// as the same samples in blocks of the prepared size would.
+TEST_F (Lv2Host, BlocksLongerThanPreparedPlayAsPreparedOnes)
+{
+    const auto signal = testSignal (12288);
+    const auto inBlocksOf = [&] (int blockSize)
+    {
+        plugin = instantiate (*lv2, ZT4_LV2_URI);
+        plugin->setCurrentProgram (presetIndexOf (4));
+        plugin->prepareToPlay (sampleRate, 512);
+        letTheHostCatchUp();
+        return process (signal, blockSize);
+    };
+
+    const auto expected = inBlocksOf (512);
+    for (const int blockSize : { 513, 4096 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (blockSize));
+        const auto played = inBlocksOf (blockSize);
+        ASSERT_EQ (played.getNumSamples(), expected.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE (std::equal (played.getReadPointer (ch), played.getReadPointer (ch) + played.getNumSamples(),
+                                     expected.getReadPointer (ch)))
+                << "channel " << ch;
+    }
+}
 
 // A host shows the plug-in's values only as the plug-in reports them, and its own copy may be stale: at
 // the start it has the description's defaults, and after it restores a session or a preset it has

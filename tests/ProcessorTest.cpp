@@ -1,3 +1,4 @@
+#include "QualityModes.h"
 #include "TestHelpers.h"
 
 #include "Interposers.h"
@@ -67,13 +68,16 @@ TEST (Preparation, RunsAtFourTimesTheHostRate)
     }
 }
 
-TEST (Preparation, LatencyIsAnIntegerThatDependsOnlyOnTheRate)
+// The standard path's filters are designed in fractions of the rate, so its delay in host samples is one
+// number at every rate; the high-quality path's is not (its filters keep a pass band in hertz).
+TEST (Preparation, StandardLatencyIsTheSameAtEveryBlockSizeAndRate)
 {
     const int latency = makeProcessor (48000.0, 64)->getLatencySamples();
     EXPECT_GT (latency, 0);
     for (int blockSize : { 1, 37, 512, 4096 })
         EXPECT_EQ (makeProcessor (48000.0, blockSize)->getLatencySamples(), latency) << blockSize;
-    EXPECT_EQ (makeProcessor (96000.0, 512)->getLatencySamples(), latency);
+    for (double rate : { 44100.0, 96000.0 })
+        EXPECT_EQ (makeProcessor (rate, 512)->getLatencySamples(), latency) << rate;
 }
 
 TEST (Processing, UnpreparedProcessorPassesAudioUntouched)
@@ -99,31 +103,6 @@ TEST (Processing, EmptyBlockChangesNothing)
     EXPECT_EQ (processor->levelIn.load(), in);
     EXPECT_EQ (processor->levelOut.load(), out);
 }
-
-namespace
-{
-// Every way the quality parameter and the host's offline flag combine.
-struct Mode
-{
-    const char* name;
-    int quality;
-    bool offline;
-};
-const Mode everyMode[] { { "Standard", 0, false },
-                         { "High", 1, false },
-                         { "High when rendering, live", 2, false },
-                         { "High when rendering, offline", 2, true } };
-
-/** A prepared processor in a mode: the mode is set before preparing, as a host's saved state is. */
-std::unique_ptr<ZT4Processor> makeProcessorIn (const Mode& mode, double sampleRate = 48000.0, int blockSize = 512, int channels = 2)
-{
-    auto processor = makeProcessor (sampleRate, blockSize, channels);
-    setParam (*processor, "quality", (float) mode.quality);
-    processor->setNonRealtime (mode.offline);
-    processor->prepareToPlay (sampleRate, blockSize);
-    return processor;
-}
-} // namespace
 
 TEST (Processing, AudioThreadNeverAllocates)
 {
@@ -592,9 +571,9 @@ float peak (const juce::AudioBuffer<float>& buffer)
 }
 } // namespace
 
-// A host may change the quality, or start rendering, while audio runs: the paths take over from each
-// other with a short crossfade, never louder than either of them, and end up where a fresh start in
-// the new mode would be.
+// A host may change the quality while audio runs: the paths take over from each other without a click,
+// never louder than either of them, and end up where a fresh start in the new mode would be. (A host
+// that starts rendering meanwhile gets the high path at once: QualitySwitchTest.)
 TEST (Quality, SwitchingWhilePlayingIsSafe)
 {
     const auto input = twoTones (2, 48000 * 2);
@@ -610,8 +589,8 @@ TEST (Quality, SwitchingWhilePlayingIsSafe)
     auto processor = makeProcessorIn (everyMode[0], 48000.0, 256);
     processor->setCurrentProgram (12);
     processor->prepareToPlay (48000.0, 256);
-    const std::vector<Switch> switches { { 0.25, everyMode[1] }, { 0.5, everyMode[2] }, { 0.75, everyMode[3] },
-                                         { 1.0, everyMode[2] }, { 1.25, everyMode[0] } };
+    const std::vector<Switch> switches { { 0.25, everyMode[1] }, { 0.5, everyMode[2] }, { 0.75, everyMode[0] },
+                                         { 1.0, everyMode[1] }, { 1.25, everyMode[0] } };
     const auto output = renderWithSwitches (*processor, input, switches);
 
     bool finite = true;

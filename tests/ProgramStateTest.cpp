@@ -43,6 +43,34 @@ void scramble (ZT4Processor& processor, juce::int64 seed)
         parameter->setValueNotifyingHost (random.nextFloat());
 }
 
+// The values as the parameters hold them, in the host's order.
+std::vector<float> heldValues (ZT4Processor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (getParam (processor, dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID));
+    return values;
+}
+
+std::vector<std::vector<float>> everyProgramsValues()
+{
+    std::vector<std::vector<float>> programs;
+    for (int index = 0; index < zt::numFactoryPresets; ++index)
+    {
+        ZT4Processor reference;
+        reference.setCurrentProgram (index);
+        programs.push_back (heldValues (reference));
+    }
+    return programs;
+}
+
+template <typename Values>
+bool isOneProgramWhole (const std::vector<std::vector<float>>& programs, const Values& values)
+{
+    return std::any_of (programs.begin(), programs.end(), [&] (const std::vector<float>& program)
+                        { return std::equal (program.begin(), program.end(), values.begin()); });
+}
+
 juce::MemoryBlock stateWithXml (const juce::String& xmlText)
 {
     juce::MemoryBlock block;
@@ -156,49 +184,99 @@ TEST (Programs, EveryProgramSetsItsTableValues)
     }
 }
 
+// An audio thread that plays small blocks until it is stopped, counting the blocks that heard no one
+// program whole.
+struct ProgramListener
+{
+    ProgramListener (ZT4Processor& processor, const std::vector<std::vector<float>>& programs)
+        : audio ([this, &processor, &programs]
+          {
+              juce::AudioBuffer<float> buffer (2, 32);
+              juce::MidiBuffer midi;
+              while (running.load())
+              {
+                  buffer.clear();
+                  processor.processBlock (buffer, midi);
+                  mixed.fetch_add (isOneProgramWhole (programs, processor.getBlockValues()) ? 0 : 1);
+                  blocks.fetch_add (1);
+              }
+          })
+    {
+    }
+
+    ~ProgramListener()
+    {
+        running.store (false);
+        if (audio.joinable())
+            audio.join();
+    }
+
+    /** Stops once it has played at least this many blocks. */
+    void stopAfter (int leastBlocks)
+    {
+        while (blocks.load() < leastBlocks)
+            std::this_thread::yield();
+        running.store (false);
+        audio.join();
+    }
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, mixed { 0 };
+    std::thread audio;
+};
+
 // Programs change while the host plays: a block must hear the old program or the new one whole, never
 // a new input gain with an old output gain.
 TEST (Programs, AChangeReachesTheAudioThreadWhole)
 {
-    // Every program's values as the parameters hold them, in the host's order.
-    std::vector<std::vector<float>> programs;
+    const auto programs = everyProgramsValues();
+    auto processor = makeProcessor (48000.0, 32);
+    processor->setCurrentProgram (0);
+    ProgramListener listener (*processor, programs);
+
+    juce::Random random (11);
+    for (int change = 0; change < 3000 || listener.blocks.load() < 1000; ++change)
+        processor->setCurrentProgram (random.nextInt (zt::numFactoryPresets));
+
+    listener.stopAfter (1000);
+    EXPECT_EQ (listener.mixed.load(), 0) << "of " << listener.blocks.load() << " blocks";
+}
+
+// Two writers at once: an LV2 host restores a state on its own thread while the editor's program
+// buttons write on the message thread. Each block, and what the parameters hold once both are done,
+// must still be one program whole.
+TEST (Programs, TwoWritersAtOnceLeaveOneProgramWhole)
+{
+    const auto programs = everyProgramsValues();
+    std::vector<juce::MemoryBlock> states;
     for (int index = 0; index < zt::numFactoryPresets; ++index)
     {
-        ZT4Processor reference;
-        reference.setCurrentProgram (index);
-        std::vector<float> values;
-        for (auto* parameter : reference.getParameters())
-            values.push_back (getParam (reference, dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID));
-        programs.push_back (values);
+        ZT4Processor saved;
+        saved.setCurrentProgram (index);
+        states.emplace_back();
+        saved.getStateInformation (states.back());
     }
 
     auto processor = makeProcessor (48000.0, 32);
     processor->setCurrentProgram (0);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 }, mixed { 0 };
-    std::thread audio ([&]
+    ProgramListener listener (*processor, programs);
+    std::thread host ([&]
     {
-        juce::AudioBuffer<float> buffer (2, 32);
-        juce::MidiBuffer midi;
-        while (running.load())
+        juce::Random random (5);
+        for (int restore = 0; restore < 1500; ++restore)
         {
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-            const auto& used = processor->getBlockValues();
-            const bool whole = std::any_of (programs.begin(), programs.end(), [&] (const std::vector<float>& program)
-                                            { return std::equal (program.begin(), program.end(), used.begin()); });
-            mixed.fetch_add (whole ? 0 : 1);
-            blocks.fetch_add (1);
+            const auto& state = states[(size_t) random.nextInt (zt::numFactoryPresets)];
+            processor->setStateInformation (state.getData(), (int) state.getSize());
         }
     });
-
-    juce::Random random (11);
-    for (int change = 0; change < 3000 || blocks.load() < 1000; ++change)
+    juce::Random random (7);
+    for (int change = 0; change < 3000; ++change)
         processor->setCurrentProgram (random.nextInt (zt::numFactoryPresets));
+    host.join();
 
-    running.store (false);
-    audio.join();
-    EXPECT_EQ (mixed.load(), 0) << "of " << blocks.load() << " blocks";
+    listener.stopAfter (1000);
+    EXPECT_EQ (listener.mixed.load(), 0) << "of " << listener.blocks.load() << " blocks";
+    EXPECT_TRUE (isOneProgramWhole (programs, heldValues (*processor)));
 }
 
 // The program's index comes back with its edits, and so do the program's own values beside them.

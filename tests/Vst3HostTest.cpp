@@ -232,6 +232,38 @@ TEST_F (Vst3Host, EachQualityReportsItsLatencyToTheHost)
     EXPECT_TRUE (delayedInput);
 }
 
+// A host may start an offline render between two runs without preparing the plug-in again, by the
+// process mode it gives the next run. In "High when rendering" the render is High from its first
+// sample: what the plug-in prepared in High plays from there.
+TEST_F (Vst3Host, AnOfflineRenderStartedBetweenRunsIsHighFromItsFirstSample)
+{
+    constexpr int block = 256, renderStart = block * 40;
+    const auto input = signal (2, 48000);
+    juce::AudioBuffer<float> head (2, renderStart), tail (2, input.getNumSamples() - renderStart);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        head.copyFrom (ch, 0, input, ch, 0, renderStart);
+        tail.copyFrom (ch, 0, input, ch, renderStart, tail.getNumSamples());
+    }
+
+    parameterNamed ("Quality")->setValueNotifyingHost (1.0f); // High when rendering
+    letTheHostCatchUp();
+    prepare (*plugin, 2, block);
+    play (*plugin, head, block);
+    plugin->setNonRealtime (true);
+    const auto rendered = play (*plugin, tail, block);
+
+    auto high = createInstance();
+    ASSERT_NE (high, nullptr);
+    zt::test::parameterNamed (*high, "Quality")->setValueNotifyingHost (0.5f);
+    letTheHostCatchUp();
+    prepare (*high, 2, block);
+    ASSERT_EQ (high->getLatencySamples(), plugin->getLatencySamples());
+    const auto expected = play (*high, tail, block);
+    EXPECT_TRUE (identical (rendered, expected, 2));
+    EXPECT_GT (rendered.getRMSLevel (0, 0, rendered.getNumSamples()), 0.01f);
+}
+
 TEST_F (Vst3Host, StateRoundTrip)
 {
     plugin->setCurrentProgram (9);
@@ -376,6 +408,27 @@ TEST_F (Vst3Host, BlocksOfZeroAndOneSampleChangeNothing)
         plugin->processBlock (one, midi);
     }
     EXPECT_TRUE (identical (output, play (*reference, input, 512), 2));
+}
+
+// A host must not hand over more samples than it prepared the plug-in for, but some do: such a block
+// plays as the same samples in blocks of the prepared size would, and takes nothing down.
+TEST_F (Vst3Host, BlocksLongerThanPreparedPlayAsPreparedOnes)
+{
+    plugin->setCurrentProgram (4);
+    auto reference = createInstance();
+    ASSERT_NE (reference, nullptr);
+    reference->setCurrentProgram (4);
+    letTheHostCatchUp();
+    prepare (*reference, 2, 512);
+    const auto input = signal (2, 12288);
+    const auto expected = play (*reference, input, 512);
+
+    for (const int blockSize : { 513, 4096 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (blockSize));
+        prepare (*plugin, 2, 512);
+        EXPECT_TRUE (identical (play (*plugin, input, blockSize), expected, 2));
+    }
 }
 
 // A host may move the plug-in from a stereo to a mono track and back, preparing it again each time.

@@ -63,5 +63,14 @@ awk '/patch#writable>/ { p = 1 } p { print } p && / ;$/ { exit }' "$work/descrip
 diff "$work/params" "$work/writable" > "$work/params.diff" || fail "writable parameters differ: $(cat "$work/params.diff")"
 [ "$(wc -l < "$work/writable")" -eq 33 ] || fail "$(wc -l < "$work/writable") writable parameters"
 
+# Hosts should not automate the quality (each choice has its own latency): the description says so with
+# the port properties LV2 has for it, and of no other parameter. lv2info does not show the parameters'
+# own descriptions, so they are read from the description file the framework writes, a subject a line.
+marked=$(awk '
+    /^[^ \t#@]/ { subject = $1 }
+    /port-props#notAutomatic>|pprop:notAutomatic/ && /port-props#expensive>|pprop:expensive/ { print subject }
+' "$bundle/dsp.ttl" | sed "s|^<$uri:||; s|>$||; s|^plug:||" | sort -u | tr '\n' ' ')
+[ "$marked" = "quality " ] || fail "parameters marked not automatic and expensive: \"$marked\", not the quality alone"
+
 [ $failures -eq 0 ] || { echo "$failures failed"; exit 1; }
 echo "ok: $uri with $(wc -l < "$work/writable") parameters, $(wc -l < "$work/presets") presets, latency on port $latency_port"

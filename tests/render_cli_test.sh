@@ -124,6 +124,7 @@ change past the end of a file        | past the end of the audio (0.500 s) | --a
 change without a time                | --at | --demo --at drive1=3 $W/new.wav
 change of an unknown parameter       | unknown parameter | --demo --at 1:nothing=1 $W/new.wav
 change out of range                  | out of range | --demo --at 0.5:xover1=5 $W/new.wav
+quality changed part-way             | quality cannot change during a render | --demo --at 1:quality=high $W/new.wav
 unknown program                      | unknown program | --demo --program "No Such" $W/new.wav
 program index too high               | unknown program | --demo --program 17 $W/new.wav
 unknown parameter                    | unknown parameter | --demo --set nothing=1 $W/new.wav
@@ -133,6 +134,10 @@ wrong unit                           | not a number for xover1 (in Hz) | --demo 
 Off for a crossover                  | not a number | --demo --set xover1=Off $W/new.wav
 bad choice                           | not a choice | --demo --set shape1=Bitcrush $W/new.wav
 bad switch                           | is a switch | --demo --set solo1=maybe $W/new.wav
+choice by number, not as shown       | not a choice | --demo --set shape1=3 $W/new.wav
+switch as true, not as shown         | is a switch | --demo --set solo1=true $W/new.wav
+comma where no locale writes one     | not a number for drive1 | --demo --set drive1=4,5 $W/new.wav
+hexadecimal seconds                  | --seconds | --demo --seconds 0x1 $W/new.wav
 bad block                            | --block | --demo --block 0 $W/new.wav
 input missing                        | no such file | $W/missing.wav $W/new.wav
 input not audio                      | not a WAV, AIFF or FLAC file | $W/text.wav $W/new.wav
@@ -161,7 +166,7 @@ while IFS='|' read -r name args; do
         fail "$name: exit $code: $output $(cat "$work/stderr")"
     elif [ ! -s "$target" ] || ! grep -q '^program ".*latency' <<<"$output"; then
         fail "$name: no output or summary: $output"
-    elif ls "$work" | grep -q '_temp'; then
+    elif ls -A "$work" | grep -q '\.part$'; then
         fail "$name: left a temporary file: $(ls "$work")"
     else
         printf 'ok   %.200s\n' "$name: $output"
@@ -237,19 +242,49 @@ cp "$work/take.wav" "$work/mine.wav"
 "$render" --demo --overwrite --seconds 1 "$work/mine.wav" >/dev/null || fail "--overwrite"
 cmp -s "$work/take.wav" "$work/mine.wav" && fail "--overwrite left the existing file as it was"
 
+# ... and keeps the permissions of the file it replaces.
+for mode in 444 600; do
+    cp "$work/take.wav" "$work/mode$mode.wav"
+    chmod "$mode" "$work/mode$mode.wav"
+    "$render" --demo --overwrite --seconds 1 "$work/mode$mode.wav" >/dev/null || fail "--overwrite of a $mode file"
+    cmp -s "$work/take.wav" "$work/mode$mode.wav" && fail "--overwrite left the $mode file as it was"
+    [ "$(stat -c %a "$work/mode$mode.wav")" = "$mode" ] \
+        || fail "--overwrite made a $mode file $(stat -c %a "$work/mode$mode.wav")"
+done
+
 # A run that fails part-way, or is interrupted, over an existing file with --overwrite leaves it as it was.
 before=$(snapshot)
 "$render" --overwrite "$work/nan.wav" "$work/take.wav" 2>/dev/null && fail "a failing render with --overwrite exited 0"
 [ "$(snapshot)" = "$before" ] || fail "a failing render with --overwrite changed the files"
-before=$(snapshot)
-"$render" --overwrite --demo --rate 384000 --block 1 "$work/take.wav" >/dev/null 2>&1 &
-pid=$!
-for _ in $(seq 300); do ls "$work" | grep -q '_temp' && break; sleep 0.1; done
-kill -INT $pid
-wait $pid
-code=$?
-[ $code -eq 130 ] || fail "an interrupted render exits 130, not $code"
-[ "$(snapshot)" = "$before" ] || fail "an interrupted render changed the files: $(ls "$work")"
+# Ctrl-C, and a closed terminal or SSH session, which sends SIGHUP. Meanwhile the render in progress is a
+# hidden .part file that no audio glob takes for a finished file.
+for signal in INT HUP; do
+    before=$(snapshot)
+    "$render" --overwrite --demo --rate 384000 --block 1 "$work/take.wav" >/dev/null 2>&1 &
+    pid=$!
+    part=
+    for _ in $(seq 300); do part=$(ls -A "$work" | grep '\.part$') && break; sleep 0.1; done
+    [[ "$part" == .take.wav.*.part ]] || fail "the render in progress is $part, not a hidden .take.wav.*.part"
+    (cd "$work" && compgen -G "*.wav" | grep -qF "$part") && fail "*.wav matches the render in progress $part"
+    kill -$signal $pid
+    wait $pid
+    code=$?
+    expected=$((128 + $(kill -l $signal)))
+    [ $code -eq $expected ] || fail "a render interrupted by SIG$signal exits $expected, not $code"
+    after=$(snapshot)
+    [ "$after" = "$before" ] || fail "a render interrupted by SIG$signal changed the files: $(diff <(echo "$before") <(echo "$after"))"
+done
+
+# The summary tells what the file holds beyond full scale: an integer file clipped, a float file kept.
+loud=(--demo --seconds 1 --set output=12 --set mix=100)
+output=$(run "${loud[@]}" --bits 16 "$work/loud16.wav") || fail "a loud 16-bit render"
+grep -q 'peak 0.0 dBFS | clip yes, [0-9]* samples clipped at 0 dBFS in the file$' <<<"$output" \
+    || fail "a clipped 16-bit file: $output"
+output=$(run "${loud[@]}" "$work/loudfloat.wav") || fail "a loud float render"
+grep -q 'peak [1-9][0-9.]* dBFS | clip yes, [0-9]* samples above 0 dBFS, kept in the float file$' <<<"$output" \
+    || fail "a float file beyond full scale: $output"
+output=$(run --demo --seconds 1 --set output=-12 --bits 16 "$work/quiet16.wav") || fail "a quiet 16-bit render"
+grep -q '| clip no$' <<<"$output" || fail "a file within full scale: $output"
 
 # Listings: readable columns, a program's own values, and every value text accepted back by --set.
 output=$("$render" --list-programs) || fail "list programs"
@@ -290,6 +325,8 @@ EOF
 
 output=$("$render" --help) || fail "--help exits 0"
 grep -q -- "--overwrite" <<<"$output" || fail "--help lists --overwrite"
+output=$("$render" --version) || fail "--version exits 0"
+grep -qx 'zt4-render [0-9]*\.[0-9]*\.[0-9]*' <<<"$output" || fail "--version prints the version: $output"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failed"

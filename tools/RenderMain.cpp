@@ -34,26 +34,38 @@ struct Failure
     int exitCode = 1;
 };
 
+// The number of the signal that interrupted the render; 0 while none has.
 volatile std::sig_atomic_t interrupted = 0;
 
-void onInterrupt (int)
+void onInterrupt (int signal)
 {
-    interrupted = 1;
+    interrupted = signal;
 }
 
-/** RMS and peak over everything it has been shown, block by block. */
+/** RMS and peak over everything it has been shown, block by block, and the samples beyond full scale. */
 struct Meter
 {
     double sum = 0.0, count = 0.0;
     float peak = 0.0f;
+    juce::int64 overs = 0;
 
-    void add (const juce::AudioBuffer<float>& buffer, int numSamples)
+    /** With clipAtFullScale the samples are measured as an integer file holds them: cut at full scale. */
+    void add (const juce::AudioBuffer<float>& buffer, int numSamples, bool clipAtFullScale = false)
     {
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
-            peak = std::max (peak, buffer.getMagnitude (ch, 0, numSamples));
             for (int i = 0; i < numSamples; ++i)
-                sum += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+            {
+                auto sample = buffer.getSample (ch, i);
+                if (std::abs (sample) > 1.0f)
+                {
+                    ++overs;
+                    if (clipAtFullScale)
+                        sample = juce::jlimit (-1.0f, 1.0f, sample);
+                }
+                peak = std::max (peak, std::abs (sample));
+                sum += (double) sample * sample;
+            }
         }
         count += (double) buffer.getNumChannels() * numSamples;
     }
@@ -131,6 +143,12 @@ int replaceFile (const juce::File& from, const juce::File& to)
                : errnoFor (::GetLastError());
 }
 
+// A read-only file refuses to be replaced here anyway; nothing else of its attributes is carried over.
+int keepMode (const juce::File&, const juce::File&)
+{
+    return 0;
+}
+
 int linkFile (const juce::File& from, const juce::File& to)
 {
     return ::CreateHardLinkW (to.getFullPathName().toWideCharPointer(), from.getFullPathName().toWideCharPointer(), nullptr) != 0
@@ -156,6 +174,16 @@ bool nameIsTaken (const juce::File& file)
 int replaceFile (const juce::File& from, const juce::File& to)
 {
     return ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0 ? 0 : errno;
+}
+
+/** Gives the new file the permissions of the regular file it replaces, so --overwrite of a read-only
+    or a private file leaves it read-only or private. */
+int keepMode (const juce::File& replacement, const juce::File& replaced)
+{
+    struct stat s;
+    if (::lstat (replaced.getFullPathName().toRawUTF8(), &s) != 0 || ! S_ISREG (s.st_mode))
+        return 0;
+    return ::chmod (replacement.getFullPathName().toRawUTF8(), s.st_mode & 07777) == 0 ? 0 : errno;
 }
 
 int linkFile (const juce::File& from, const juce::File& to)
@@ -185,6 +213,8 @@ void moveIntoPlace (const juce::File& temporary, const juce::File& target, bool 
 
     if (overwrite)
     {
+        if (const int error = keepMode (temporary, target))
+            throw fail (error);
         if (const int error = replaceFile (temporary, target))
             throw fail (error);
         return;
@@ -202,6 +232,14 @@ void moveIntoPlace (const juce::File& temporary, const juce::File& target, bool 
         throw Failure { quoted (target) + " appeared during the render; add --overwrite to replace it" };
     if (const int error = replaceFile (temporary, target))
         throw fail (error);
+}
+
+/** Where the render is written until it is complete: beside the target, hidden and ending in .part, so
+    that no loop over the folder's audio files (*.wav) takes up a render still in progress. */
+juce::File partFile (const juce::File& target)
+{
+    const auto tag = juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    return target.getSiblingFile ("." + target.getFileName() + "." + tag + ".part").getNonexistentSibling (false);
 }
 
 std::unique_ptr<juce::AudioFormat> makeFormat (zt::render::OutputFormat format)
@@ -284,6 +322,11 @@ int run (const juce::StringArray& args)
         std::cout << zt::render::usage();
         return 0;
     }
+    if (args.contains ("--version"))
+    {
+        std::cout << "zt4-render " JucePlugin_VersionString "\n";
+        return 0;
+    }
 
     zt::render::Options options;
     if (auto error = zt::render::parse (args, options))
@@ -362,6 +405,11 @@ int run (const juce::StringArray& args)
         float normalised = 0.0f;
         if (auto error = zt::render::parseSetting (processor, change.paramId, change.value, normalised))
             throw Failure { *error };
+        // Such a parameter (the quality) changes what the processor reported when it was prepared, its latency
+        // above all, so a change part-way would shift the rest of the render against the summary.
+        if (! processor.apvts.getParameter (change.paramId)->isAutomatable())
+            throw Failure { text + ": " + change.paramId + " cannot change during a render; set it for the whole render "
+                            "with --set" };
         const double sample = change.seconds * sampleRate;
         if (sample >= (double) frames)
             throw Failure { text + " is past the end of the audio (" + secondsText (length) + ")" };
@@ -373,12 +421,16 @@ int run (const juce::StringArray& args)
         schedule.push_back ({ sample, processor.apvts.getParameter (change.paramId), normalised });
     }
 
-    // An interrupted render unwinds like a failed one, which takes the temporary file away with it.
+    // An interrupted render unwinds like a failed one, which takes the temporary file away with it: from the
+    // keyboard, by kill, or with the terminal or the SSH session it ran in closed.
     std::signal (SIGINT, onInterrupt);
     std::signal (SIGTERM, onInterrupt);
+   #ifdef SIGHUP
+    std::signal (SIGHUP, onInterrupt);
+   #endif
 
     // Written next to the target and moved into place only when complete, so a failed run leaves no file.
-    juce::TemporaryFile temporary (outputFile);
+    juce::TemporaryFile temporary (outputFile, partFile (outputFile));
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
         std::unique_ptr<juce::OutputStream> stream (temporary.getFile().createOutputStream());
@@ -395,7 +447,8 @@ int run (const juce::StringArray& args)
     }
 
     Meter in, out;
-    bool clipped = false;
+    // An integer file holds nothing beyond full scale; float keeps it.
+    const bool fileClips = options.bitDepth < 32;
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> work (channels, options.blockSize);
     const bool mixDown = channels < sourceChannels;
@@ -403,7 +456,7 @@ int run (const juce::StringArray& args)
     for (juce::int64 start = 0; start < total; start += options.blockSize)
     {
         if (interrupted)
-            throw Failure { "interrupted; no output written", 130 };
+            throw Failure { "interrupted; no output written", 128 + (int) interrupted };
 
         for (auto& change : schedule)
             if (change.parameter != nullptr && (double) start >= change.sample)
@@ -433,14 +486,13 @@ int run (const juce::StringArray& args)
 
         juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, 0, n);
         processor.processBlock (block, midi);
-        clipped = processor.clip.exchange (false) || clipped;
 
         // The first `extra` samples out are the latency that compensation drops.
         const int skip = (int) juce::jlimit<juce::int64> (0, n, extra - start);
         if (skip < n)
         {
             juce::AudioBuffer<float> kept (work.getArrayOfWritePointers(), channels, skip, n - skip);
-            out.add (kept, n - skip);
+            out.add (kept, n - skip, fileClips);
             if (! writer->writeFromAudioSampleBuffer (kept, 0, n - skip))
                 throw Failure { "cannot write " + quoted (outputFile) + ": write error (disk full?)" };
         }
@@ -450,10 +502,16 @@ int run (const juce::StringArray& args)
     writer.reset(); // finishes the header
     moveIntoPlace (temporary.getFile(), outputFile, options.overwrite);
 
+    // What the file holds, not what the signal did: an integer file was cut at full scale.
+    juce::String clipText = "no";
+    if (out.overs > 0)
+        clipText = "yes, " + juce::String (out.overs) + (out.overs == 1 ? " sample" : " samples")
+                   + (fileClips ? " clipped at 0 dBFS in the file" : " above 0 dBFS, kept in the float file");
+
     const auto programName = processor.getProgramName (processor.getCurrentProgram());
     std::cout << "program \"" << programName << "\"" << (options.settings.empty() ? "" : " +settings")
               << " | latency " << latency << (options.compensateLatency ? " (compensated)" : "")
-              << " | in " << in.text() << " | out " << out.text() << " | clip " << (clipped ? "yes" : "no") << "\n";
+              << " | in " << in.text() << " | out " << out.text() << " | clip " << clipText << "\n";
     return 0;
 }
 } // namespace

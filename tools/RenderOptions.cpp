@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "PluginProcessor.h"
+#include "ValueParser.h"
 
 namespace zt::render
 {
@@ -11,16 +12,12 @@ bool isWholeNumber (const juce::String& text)
     return text.isNotEmpty() && text.containsOnly ("0123456789");
 }
 
+// The numbers of the options (seconds, rates) read as the parameters' values do, in any locale.
 bool parseNumber (const juce::String& text, double& value)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return false;
-    // getDoubleValue accepts trailing junk; insist on the whole text being a number.
-    const auto* start = trimmed.toRawUTF8();
-    char* end = nullptr;
-    value = std::strtod (start, &end);
-    return end != start && *end == 0 && std::isfinite (value);
+    const auto number = zt::parseNumber (text);
+    value = number.value_or (0.0);
+    return number.has_value();
 }
 
 std::optional<juce::String> takeValue (const juce::StringArray& args, int& i, juce::String& value)
@@ -31,35 +28,16 @@ std::optional<juce::String> takeValue (const juce::StringArray& args, int& i, ju
     return std::nullopt;
 }
 
-/** A number, optionally followed by the parameter's unit (and kHz for Hz), as the value texts show them. */
-bool parseQuantity (const juce::String& text, const juce::String& unit, double& value)
-{
-    auto number = text.trim();
-    double scale = 1.0;
-    if (unit == "Hz" && number.endsWithIgnoreCase ("kHz"))
-    {
-        number = number.dropLastCharacters (3);
-        scale = 1000.0;
-    }
-    else if (unit.isNotEmpty() && number.endsWithIgnoreCase (unit))
-        number = number.dropLastCharacters (unit.length());
-
-    if (! parseNumber (number, value))
-        return false;
-    value *= scale;
-    return true;
-}
-
 /** 20 rather than 20.0: how the ranges read back into --set. */
 juce::String numberText (float value)
 {
     return value == std::floor (value) ? juce::String ((juce::int64) value) : juce::String (value);
 }
 
+// A value text that is a number ("20 Hz"), not a word such as a cut's "Off".
 bool isNumeric (const juce::String& valueText)
 {
-    double ignored = 0.0;
-    return parseQuantity (valueText, valueText.fromLastOccurrenceOf (" ", false, false), ignored);
+    return zt::parseNumber (valueText.upToFirstOccurrenceOf (" ", false, false)).has_value();
 }
 } // namespace
 
@@ -89,7 +67,7 @@ juce::String usage()
            "                          its unit (300, 4.05kHz, -6dB, 50%), a shape name, on or off, Off for the cuts\n"
            "                          (repeatable; e.g. --set xover1=300 --set shape2=Fuzz --set solo1=on)\n"
            "  --at SECONDS:ID=VALUE   set a parameter part-way through, at the first block boundary at or after\n"
-           "                          SECONDS into the audio, which must be before its end\n"
+           "                          SECONDS into the audio, which must be before its end; quality cannot change\n"
            "                          (repeatable; e.g. --at 1.5:solo2=on)\n"
            "  --block N               host block size in samples, 1 to 65536 (default 512)\n"
            "  --rate HZ               sample rate of the built-in demo, 8000 to 384000 (default 48000)\n"
@@ -103,6 +81,7 @@ juce::String usage()
            "  --list-params           print every parameter: id, name, range, default and current value (with\n"
            "                          --program and --set, that program's), and exit\n"
            "  --help                  print this text\n"
+           "  --version               print the version\n"
            "  --                      end of options, for file names that start with -\n";
 }
 
@@ -295,51 +274,27 @@ std::optional<juce::String> parseSetting (ZT4Processor& processor, const juce::S
     if (parameter == nullptr)
         return "unknown parameter \"" + paramId + "\" (see --list-params)";
 
-    const auto range = parameter->getNormalisableRange();
-    const auto text = value.trim();
-    double number = 0.0;
+    // The editor's parser, so --set and --at take exactly the texts that "Enter value…" takes.
+    const auto typed = zt::readValue (*parameter, value);
+    if (typed.value.has_value())
+    {
+        normalised = parameter->convertTo0to1 (*typed.value);
+        return std::nullopt;
+    }
 
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
-    {
-        const int index = choice->choices.indexOf (text, true);
-        if (index >= 0)
-            number = index;
-        else if (! parseNumber (text, number) || number != std::floor (number))
-            return "\"" + value + "\" is not a choice of " + paramId + " (" + choice->choices.joinIntoString (", ") + ")";
-    }
-    else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
-    {
-        const auto lower = text.toLowerCase();
-        if (lower == "on" || lower == "true" || lower == "1")
-            number = 1.0;
-        else if (lower == "off" || lower == "false" || lower == "0")
-            number = 0.0;
-        else
-            return paramId + " is a switch: use on or off, not \"" + value + "\"";
-    }
-    else
-    {
-        // A word the value text shows at an end of the range ("Off" for the cuts) stands for that end.
-        for (const float end : { 0.0f, 1.0f })
-        {
-            const auto endText = parameter->getText (end, 64);
-            if (! isNumeric (endText) && text.equalsIgnoreCase (endText))
-            {
-                normalised = end;
-                return std::nullopt;
-            }
-        }
-        if (! parseQuantity (text, parameter->getLabel(), number))
-            return "\"" + value + "\" is not a number for " + paramId
-                   + (parameter->getLabel().isNotEmpty() ? " (in " + parameter->getLabel() + ")" : juce::String());
-    }
+        return "\"" + value + "\" is not a choice of " + paramId + " (" + choice->choices.joinIntoString (", ") + ")";
+    if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+        return paramId + " is a switch: use on or off, not \"" + value + "\"";
 
-    if (number < range.start || number > range.end)
+    const auto unit = parameter->getLabel();
+    if (typed.outOfRange)
+    {
+        const auto range = parameter->getNormalisableRange();
         return "value " + value + " for " + paramId + " is out of range " + numberText (range.start) + " ... "
-               + numberText (range.end) + (parameter->getLabel().isNotEmpty() ? " " + parameter->getLabel() : juce::String());
-
-    normalised = parameter->convertTo0to1 ((float) number);
-    return std::nullopt;
+               + numberText (range.end) + (unit.isNotEmpty() ? " " + unit : juce::String());
+    }
+    return "\"" + value + "\" is not a number for " + paramId + (unit.isNotEmpty() ? " (in " + unit + ")" : juce::String());
 }
 
 std::optional<juce::String> applySetting (ZT4Processor& processor, const juce::String& paramId, const juce::String& value)

@@ -1,7 +1,7 @@
 #include "BandSplit.h"
 
+#include "CutThresholds.h"
 #include "FilterLanes.h"
-#include "Params.h"
 
 #if ZT4_PAIRED_FILTERS
  #include "PairedSections.h"

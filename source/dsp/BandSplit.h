@@ -44,8 +44,9 @@ public:
         same bits. */
     void process (const float* const* samples, size_t offset, size_t numSamples, Output& out) noexcept;
 
-    /** The arrangement for any machine: T is float for one channel, or a SIMD register carrying the
-        two channels side by side. */
+    /** The arrangement for a machine without SSE2, where process() has no paired one to run, and the
+        tests' reference: T is float for one channel, or a SIMD register carrying the two channels
+        side by side. */
     template <typename T>
     void processGeneral (const float* const* samples, size_t offset, size_t numSamples, Output& out) noexcept;
 

@@ -68,7 +68,9 @@ HighQualityPath::~HighQualityPath() = default;
 
 double HighQualityPath::passBandEdge (double hostRate) noexcept
 {
-    // 20 kHz where the host rate leaves room above it; a fixed share of the rate elsewhere.
+    // 0.454 of the rate up to 44.05 kHz, 20 kHz from there to 48 kHz, and 0.4167 of the rate above that:
+    // 40 kHz at 96 kHz. The transition band, from the edge to its mirror image about the host's Nyquist
+    // frequency, is never narrower than 0.092 of the rate, which bounds the filters' length.
     return std::clamp (20000.0, 0.4167 * hostRate, 0.454 * hostRate);
 }
 

@@ -15,7 +15,9 @@ class SpectrumFifo
 {
 public:
     /** Room for a little over five frames of 48 kHz audio at the panel's 30 steps a second, or
-        one at 192 kHz: a late step loses the oldest audio it would have seen, never the newest. */
+        one at 192 kHz. When a step is later than that, the FIFO is full and the audio arriving
+        meanwhile is dropped (the producer never waits): the step reads the older audio still
+        waiting, and the spectrum misses the newest until the FIFO has room again. */
     static constexpr int capacity = 8192;
 
     /** Audio thread: the mean of the channels, as many samples as fit. Returns how many went in. */

@@ -3,17 +3,22 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace zt
 {
 /** The values of every parameter as one block of audio uses them. The host's parameters change one
-    by one, and a program or a restored state changes all of them on the message thread while the
-    audio thread runs: a block that read them half-way through would pair a new program's +20 dB
-    input with the old one's output gain. So the message thread brackets such a change, and the audio
+    by one, and a program or a restored state changes all of them while the audio thread runs: a
+    block that read them half-way through would pair a new program's +20 dB input with the old one's
+    output gain. So the writer brackets such a change, and the audio
     thread keeps the values of its previous block until the change is complete; a block then hears
     the old program or the new one, never a mixture. Lock-free and wait-free on the audio thread.
 
-    One writer at a time: the message thread, from which the host and the editor both call. */
+    Writers may overlap: an LV2 host restores a state on its own thread while the editor's program
+    buttons write on the message thread. Interleaved, their values would leave a mixture of two programs,
+    and two brackets open at once would read as none; so a whole change holds a lock for its length, and
+    another waits for it. Only writers take the lock: the host and the listeners that hear of each value
+    meanwhile never wait for another writer's thread. A writer may bracket again inside its own change. */
 template <size_t numValues>
 class ParameterSnapshot
 {
@@ -21,16 +26,26 @@ public:
     using Sources = std::array<std::atomic<float>*, numValues>;
     using Values = std::array<float, numValues>;
 
-    /** Message thread: a change of many parameters that belong together begins. */
-    void beginWholeChange() noexcept { sequence.fetch_add (1); }
+    /** A change of many parameters that belong together begins; waits for another writer's to end. */
+    void beginWholeChange()
+    {
+        writer.lock();
+        if (depth++ == 0)
+            sequence.fetch_add (1);
+    }
 
-    /** Message thread: it is complete. */
-    void endWholeChange() noexcept { sequence.fetch_add (1); }
+    /** It is complete. */
+    void endWholeChange()
+    {
+        if (--depth == 0)
+            sequence.fetch_add (1);
+        writer.unlock();
+    }
 
     /** Brackets a whole change for the scope's lifetime. */
     struct ScopedWholeChange
     {
-        explicit ScopedWholeChange (ParameterSnapshot& s) noexcept : snapshot (s) { snapshot.beginWholeChange(); }
+        explicit ScopedWholeChange (ParameterSnapshot& s) : snapshot (s) { snapshot.beginWholeChange(); }
         ~ScopedWholeChange() { snapshot.endWholeChange(); }
         ScopedWholeChange (const ScopedWholeChange&) = delete;
         ScopedWholeChange& operator= (const ScopedWholeChange&) = delete;
@@ -63,5 +78,8 @@ public:
 
 private:
     std::atomic<std::uint32_t> sequence { 0 };
+    std::recursive_mutex writer;
+    int depth = 0; // guarded by writer
+
 };
 } // namespace zt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CutThresholds.h"
 #include "ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,9 +15,4 @@ juce::NormalisableRange<float> logRange (float min, float max);
 
 /** "25 Hz", "742 Hz", "4.05 kHz", "16.0 kHz". */
 juce::String formatHz (float hz);
-
-// Thresholds at which the cut filters leave the signal path; the value texts
-// say "Off" at exactly these values so the text never lies about the sound.
-constexpr float lowCutOffAtOrBelow = 20.5f;
-constexpr float highCutOffAtOrAbove = 21900.0f;
 } // namespace zt

@@ -1,28 +1,42 @@
 #include "ValueParser.h"
 
+#include <charconv>
+#include <clocale>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace zt
 {
 namespace
 {
-    // Plain decimal only: strtod would also take hexadecimal, "inf" and "nan".
-    std::optional<double> parseNumber (const juce::String& text)
+    // Hosts set LC_NUMERIC to the user's locale, and the C library's number readers follow it: in a
+    // German or French host, strtod stops at the point of "4.5". from_chars never looks at the locale.
+    std::optional<double> readDecimal (const std::string& text)
     {
-        const auto trimmed = text.trim();
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
+        double value = 0.0;
+       #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+        const auto* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars (text.data(), end, value, std::chars_format::general);
+        if (error != std::errc() || stop != end)
             return std::nullopt;
-
-        const auto utf8 = trimmed.toStdString();
-        char* end = nullptr;
-        const double value = std::strtod (utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+       #else
+        // The framework's reader, for a standard library without floating-point from_chars, reads in the
+        // C locale too.
+        auto start = juce::CharPointer_UTF8 (text.c_str());
+        value = juce::CharacterFunctions::readDoubleValue (start);
+        if (*start != 0)
             return std::nullopt;
-
+       #endif
         return value;
     }
 
+    bool localeWritesDecimalComma()
+    {
+        const auto* conventions = std::localeconv();
+        return conventions != nullptr && conventions->decimal_point != nullptr
+               && std::strcmp (conventions->decimal_point, ",") == 0;
+    }
     bool endsWithUnit (const juce::String& text, const juce::String& unit)
     {
         return unit.isNotEmpty() && text.endsWithIgnoreCase (unit);
@@ -48,17 +62,47 @@ namespace
     }
 } // namespace
 
-std::optional<float> parseValue (const juce::RangedAudioParameter& parameter, const juce::String& typed)
+std::optional<double> parseNumber (const juce::String& typed)
 {
-    const auto text = typed.trim();
+    auto text = typed.trim();
     if (text.isEmpty())
         return std::nullopt;
 
+    // "4,05" in a locale that writes it so; with a point as well, or two commas, the comma would be a
+    // thousands separator, and a number with one is refused rather than misread.
+    if (text.containsChar (',') && localeWritesDecimalComma() && ! text.containsChar ('.')
+        && text.indexOfChar (',') == text.lastIndexOfChar (','))
+        text = text.replaceCharacter (',', '.');
+
+    // Plain decimal only: hexadecimal, "inf" and "nan" are numbers to the library's readers too.
+    if (! text.containsOnly ("0123456789+-.eE"))
+        return std::nullopt;
+
+    // from_chars takes no plus sign; one in front of a digit or the point is still an ordinary way to type.
+    if (text.startsWithChar ('+'))
+    {
+        text = text.substring (1);
+        if (! (text.startsWithChar ('.') || juce::CharacterFunctions::isDigit (text[0])))
+            return std::nullopt;
+    }
+
+    const auto value = readDecimal (text.toStdString());
+    if (! value.has_value() || ! std::isfinite (*value))
+        return std::nullopt;
+    return value;
+}
+
+TypedValue readValue (const juce::RangedAudioParameter& parameter, const juce::String& typed)
+{
+    const auto text = typed.trim();
+    if (text.isEmpty())
+        return {};
+
     if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
-        return parseChoice (*choice, text);
+        return { parseChoice (*choice, text) };
 
     if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        return parseSwitch (text);
+        return { parseSwitch (text) };
 
     const auto& range = parameter.getNormalisableRange();
 
@@ -66,10 +110,10 @@ std::optional<float> parseValue (const juce::RangedAudioParameter& parameter, co
     if (text.equalsIgnoreCase ("off"))
     {
         if (parameter.getText (0.0f, 64).equalsIgnoreCase ("off"))
-            return range.start;
+            return { range.start };
         if (parameter.getText (1.0f, 64).equalsIgnoreCase ("off"))
-            return range.end;
-        return std::nullopt;
+            return { range.end };
+        return {};
     }
 
     auto number = text;
@@ -88,14 +132,19 @@ std::optional<float> parseValue (const juce::RangedAudioParameter& parameter, co
 
     const auto value = parseNumber (number);
     if (! value.has_value())
-        return std::nullopt;
+        return {};
 
     const auto result = *value * scale;
     // The read-out rounds, so a value typed back as it was shown may sit a hair outside the range.
     const auto slack = 1.0e-6 * (double) (range.end - range.start);
     if (result < (double) range.start - slack || result > (double) range.end + slack)
-        return std::nullopt;
+        return { std::nullopt, true };
 
-    return juce::jlimit (range.start, range.end, (float) result);
+    return { juce::jlimit (range.start, range.end, (float) result) };
+}
+
+std::optional<float> parseValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    return readValue (parameter, text).value;
 }
 } // namespace zt

@@ -137,12 +137,15 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
     jassert (longer >= shorter);
     standardLatency.store (shorter);
     highLatency.store (longer);
-    padding.prepare ((size_t) channels, longer - shorter);
 
     current = target = wantedSource();
     switching = false;
+    wasOffline = isNonRealtime();
     warmupLength = std::max (1, juce::roundToInt (sampleRate * switchWarmupSeconds));
     fadeLength = std::max (1, juce::roundToInt (sampleRate * switchFadeSeconds));
+    paddingLength = longer - shorter;
+    padding.prepare (paddingLength, warmupLength);
+    padding.reset (current == Source::standard ? 0 : paddingLength);
 
     setLatencySamples (latencyOf (current));
     bypass.prepare (latencyOf (current), longer, maxBlock, juce::roundToInt (sampleRate * bypassCrossfadeSeconds));
@@ -231,26 +234,59 @@ void ZT4Processor::timerCallback()
 
 void ZT4Processor::followQuality() noexcept
 {
-    // One switch at a time: a new choice made during a switch is taken up once it is complete.
+    const bool offline = isNonRealtime();
+    const bool enteringOffline = offline && ! wasOffline;
+    wasOffline = offline;
     const auto wanted = wantedSource();
+
+    // A host may start an offline render without preparing the plug-in again (an LV2 host says so on
+    // every run, a VST3 host may between runs), often with little or no pre-roll. A render is nobody's
+    // live sound, so it gets the high path from its first sample, started afresh as if just prepared,
+    // instead of a live switch that warms it up unheard and fades to it while the render goes on.
+    if (enteringOffline && wanted == Source::high && (current != Source::high || switching))
+    {
+        if (current != Source::high)
+            highQualityPath.restart (controls);
+        current = target = Source::high;
+        switching = false;
+        bypass.setLatency (latencyOf (current));
+        return;
+    }
+
+    // One switch at a time: a new choice made during a switch is taken up once it is complete.
     if (switching || wanted == current)
         return;
 
-    // The path that joins in starts from silence and plays alongside, unheard, until its filters have
-    // settled; then the output crossfades to it. A standard path that is already running only needs
-    // its padding filled.
-    target = wanted;
+    // The two paths are a few dozen samples apart, and a crossfade between signals out of step cancels
+    // the tones whose half period fits the gap. So the output only ever fades between the high path and
+    // the standard path padded to the same latency, and the padding glides to and from the standard
+    // path's own latency, which keeps the level of every tone.
     switching = true;
-    warmupLeft = warmupLength;
+    target = wanted;
+    warmupLeft = 0;
     fadePosition = 0;
     if (target == Source::high)
+    {
+        // The high path starts from silence and plays alongside, unheard, until its filters have
+        // settled; meanwhile a standard output glides to the high path's latency.
         highQualityPath.restart (controls);
+        warmupLeft = warmupLength;
+        padding.glideTo (paddingLength);
+    }
     else if (current == Source::high)
+    {
+        // Likewise the standard path, padded; a standard output glides to its own latency afterwards,
+        // as a switch of its own.
         standardPath.restart (controls);
-    if (target == Source::padded)
-        padding.reset();
+        padding.reset (paddingLength);
+        warmupLeft = warmupLength;
+        target = Source::padded;
+    }
+    else
+        padding.glideTo (target == Source::padded ? paddingLength : 0);
 
-    bypass.setLatency (latencyOf (target));
+    // The bypassed signal heads for the latency chosen, which is also the one the host is told.
+    bypass.setLatency (latencyOf (wanted));
 }
 
 void ZT4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -373,53 +409,41 @@ void ZT4Processor::processEffect (juce::AudioBuffer<float>& buffer)
 
 void ZT4Processor::runPaths (float* const* samples, int channels, int numSamples) noexcept
 {
-    if (! switching)
+    if (! switching || ! uses (Source::high))
     {
         if (current == Source::high)
+        {
             highQualityPath.process (samples, channels, numSamples);
-        else
-            standardPath.process (samples, channels, numSamples);
-        if (current == Source::padded)
-            for (int ch = 0; ch < channels; ++ch)
-                padding.process ((size_t) ch, samples[ch], (size_t) numSamples);
+            return;
+        }
+
+        // The standard output and the padded one differ only by the padding, which leaves a standard
+        // output alone (or glides between the two).
+        standardPath.process (samples, channels, numSamples);
+        padding.process (samples, channels, numSamples);
+        if (switching && ! padding.isGliding())
+        {
+            current = target;
+            switching = false;
+        }
         return;
     }
 
-    // Both sources of the switch play: the standard path's in place, the other in the spare buffer.
+    // Both sources of the switch play: the standard path's in place, the high path's in the spare buffer.
     float* spareChannels[2] = { spare.getWritePointer (0), spare.getWritePointer (1) };
-    if (uses (Source::high))
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            std::copy (samples[ch], samples[ch] + numSamples, spareChannels[ch]);
-        highQualityPath.process (spareChannels, channels, numSamples);
-    }
-
+    for (int ch = 0; ch < channels; ++ch)
+        std::copy (samples[ch], samples[ch] + numSamples, spareChannels[ch]);
+    highQualityPath.process (spareChannels, channels, numSamples);
     standardPath.process (samples, channels, numSamples);
-    const bool bothStandard = uses (Source::standard) && uses (Source::padded);
-    if (uses (Source::padded))
-    {
-        float* const* delayed = bothStandard ? spareChannels : samples;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            if (bothStandard)
-                std::copy (samples[ch], samples[ch] + numSamples, delayed[ch]);
-            padding.process ((size_t) ch, delayed[ch], (size_t) numSamples);
-        }
-    }
+    padding.process (samples, channels, numSamples);
 
-    const auto channelOf = [&] (Source source, int ch) -> const float*
-    {
-        if (source == Source::high || (source == Source::padded && bothStandard))
-            return spareChannels[ch];
-        return samples[ch];
-    };
-
-    // The warm-up holds the old source; then the output moves over to the new one in a straight line.
+    // The warm-up holds the old source (and lasts as long as the padding's glide to the high path's
+    // latency); then the output moves over to the new one in a straight line, between signals in step.
     const int warmupStart = warmupLeft, fadeStart = fadePosition;
     for (int ch = 0; ch < channels; ++ch)
     {
-        const float* from = channelOf (current, ch);
-        const float* to = channelOf (target, ch);
+        const float* from = current == Source::high ? spareChannels[ch] : samples[ch];
+        const float* to = target == Source::high ? spareChannels[ch] : samples[ch];
         float* destination = samples[ch];
         int warm = warmupStart, fade = fadeStart;
         for (int i = 0; i < numSamples; ++i)
@@ -489,8 +513,8 @@ void ZT4Processor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, zt::numFactoryPresets))
         return;
 
-    currentProgram.store (index);
     const ParameterSnapshot::ScopedWholeChange wholeProgram (parameterSnapshot);
+    currentProgram.store (index);
     for (const auto& [paramId, value] : zt::programValues (zt::factoryPresets[index]))
     {
         auto* parameter = apvts.getParameter (paramId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DelayGlide.h"
 #include "FactoryPrograms.h"
 #include "FirStages.h"
 #include "HighQualityPath.h"
@@ -158,14 +159,15 @@ private:
 
     zt::StandardPath standardPath;
     zt::HighQualityPath highQualityPath;
-    zt::SampleDelay padding; // the standard path's output, delayed to the high-quality path's latency
+    zt::DelayGlide padding; // the standard path's output, delayed to the high-quality path's latency or gliding there
     juce::AudioBuffer<float> spare;
     zt::PathControls controls;
 
     Source current = Source::standard, target = Source::standard;
     bool switching = false;
-    int warmupLeft = 0, fadePosition = 0, warmupLength = 1, fadeLength = 1;
-    static constexpr double switchWarmupSeconds = 0.1;
+    bool wasOffline = false; // the host's offline flag as the last block saw it
+    int warmupLeft = 0, fadePosition = 0, warmupLength = 1, fadeLength = 1, paddingLength = 0;
+    static constexpr double switchWarmupSeconds = 0.1; // also the time the padding takes to glide
     static constexpr double switchFadeSeconds = 0.02;
 
     // The latencies at the prepared rate, for the message thread.

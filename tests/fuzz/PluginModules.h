@@ -21,6 +21,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,11 +60,15 @@ inline void* openModule (const char* path)
 
 //==============================================================================
 /** A host's memory stream: the wrapper asks for its size (as most hosts' streams answer) and then
-    reads it, or writes into it. Lives as long as the caller's object; the counts are only kept. */
+    reads it, or writes into it. Lives as long as the caller's object; the counts are only kept.
+    Like some hosts' streams, it may hand over at most largestRead bytes a read, and may not tell its
+    size (ISizeableStream). */
 class MemoryStream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
 {
 public:
     Bytes bytes;
+    std::int32_t largestRead = INT32_MAX;
+    bool tellsItsSize = true;
 
     MemoryStream() = default;
     MemoryStream (const std::uint8_t* data, std::size_t size) : bytes (data, data + size) {}
@@ -77,7 +82,7 @@ public:
             addRef();
             return kResultOk;
         }
-        if (FUnknownPrivate::iidEqual (iid, ISizeableStream::iid))
+        if (tellsItsSize && FUnknownPrivate::iidEqual (iid, ISizeableStream::iid))
         {
             *object = static_cast<ISizeableStream*> (this);
             addRef();
@@ -93,7 +98,7 @@ public:
     Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
     {
         const auto available = (std::int64_t) bytes.size() - position;
-        const auto count = numBytes < 0 ? 0 : std::min<std::int64_t> (numBytes, std::max<std::int64_t> (available, 0));
+        const auto count = numBytes < 0 ? 0 : std::min<std::int64_t> ({ numBytes, largestRead, std::max<std::int64_t> (available, 0) });
         if (count > 0)
             std::memcpy (buffer, bytes.data() + position, (std::size_t) count);
         position += count;
@@ -201,6 +206,8 @@ public:
         MemoryStream stream (data, size);
         component->setState (&stream);
     }
+
+    Steinberg::tresult setState (MemoryStream& stream) { return component->setState (&stream); }
 
     void setState (const Bytes& bytes) { setState (bytes.data(), bytes.size()); }
 
