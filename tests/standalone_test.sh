@@ -74,15 +74,20 @@ for screen in 1366x768 1920x1080; do
         fail "$screen: no window shown: $(tail -5 "$work/err.txt")"
         kill "$pid"; wait "$pid"; stop_virtual_display; continue
     fi
-    # The window settles; the framework's first, never shown window is gone by then.
+    # The window settles: the framework's first, never shown window goes, and the window manager moves
+    # the window to its place (on a busy machine that can take a few seconds).
     sleep 0.5
     id=$(wait_for_window "ZT-4 Multiband Fuzz")
-    read -r x y width height <<<"$(geometry "$id")"
+    for _ in $(seq 50); do
+        read -r x y width height <<<"$(geometry "$id")"
+        centre_x=$(( (screen_width - width) / 2 - x )) centre_y=$(( (screen_height - height) / 2 - y ))
+        [ "${centre_x#-}" -le 1 ] && [ "${centre_y#-}" -le 1 ] && break
+        sleep 0.1
+    done
     echo "$screen: window at $x,$y, ${width}x$height"
     if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + width)) -gt "$screen_width" ] || [ $((y + height)) -gt "$screen_height" ]; then
         fail "$screen: the window ${width}x$height at $x,$y is not whole on the screen"
     fi
-    centre_x=$(( (screen_width - width) / 2 - x )) centre_y=$(( (screen_height - height) / 2 - y ))
     [ "${centre_x#-}" -le 1 ] && [ "${centre_y#-}" -le 1 ] || fail "$screen: the window is not centred (off by $centre_x,$centre_y)"
     if [ "$screen" = 1366x768 ]; then
         # 100 % does not fit: as large as fits, so it reaches the screen's bottom but for rounding.

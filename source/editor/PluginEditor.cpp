@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "QueuedWindowEvents.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,4 +76,7 @@ void ZT4Editor::timerCallback()
     const auto dt = animationStep (now - lastTickMs);
     lastTickMs = now;
     panel.tick (dt);
+
+    // Last: what it hands on may close this editor.
+    zt::deliverQueuedWindowEvents();
 }

@@ -216,7 +216,8 @@ private:
     juce::Button* replaced = nullptr;
 };
 
-class MainWindow final : public juce::StandaloneFilterWindow
+class MainWindow final : public juce::StandaloneFilterWindow,
+                         private juce::Timer
 {
 public:
     MainWindow (const juce::String& title, juce::PropertiesFile& settingsToUse)
@@ -236,6 +237,16 @@ public:
         fitToScreen();
         addToDesktop();
         namePlace (*this);
+        placeToKeep = getPosition();
+    }
+
+    /** Shows the window, and keeps it where it was made to open while the window manager takes it in. */
+    void show()
+    {
+        setVisible (true);
+        clicksWhenShown = juce::Desktop::getInstance().getMouseButtonClickCounter();
+        settledAt = juce::Time::getMillisecondCounter() + settlingMs;
+        startTimer (100);
     }
 
     ~MainWindow() override
@@ -324,9 +335,37 @@ private:
                                      : bounds.withCentre (area.getCentre()).getPosition());
     }
 
+    // A reparenting window manager (openbox, for one) makes the frame at the screen's corner, puts the
+    // window in it and only then moves the frame to the window's place. The framework reads the window's
+    // place back on each step, and a size set in the corner (the content settles at about that moment)
+    // pins the window there; on a busy machine about one start in twenty. Until the window has
+    // settled, or the user has clicked (a drag of the title bar is the framework's own), it is put back.
+    void timerCallback() override
+    {
+        if (juce::Time::getMillisecondCounter() > settledAt || corrections >= maxCorrections
+            || juce::Desktop::getInstance().getMouseButtonClickCounter() != clicksWhenShown)
+        {
+            stopTimer();
+            return;
+        }
+        if (isShowing() && getPosition() != placeToKeep)
+        {
+            ++corrections;
+            setTopLeftPosition (placeToKeep);
+            namePlace (*this);
+        }
+    }
+
+    static constexpr juce::uint32 settlingMs = 5000;
+    static constexpr int maxCorrections = 5;
+
     juce::PropertiesFile& settings;
     NoticeButton noticeButton;
     int startWidth = 0;
+    juce::Point<int> placeToKeep;
+    juce::uint32 settledAt = 0;
+    int clicksWhenShown = 0;
+    int corrections = 0;
 };
 } // namespace
 
@@ -389,7 +428,7 @@ public:
 
         silenceJackMessages();
         mainWindow = std::make_unique<MainWindow> (getApplicationName(), *settings);
-        mainWindow->setVisible (true);
+        mainWindow->show();
 
         if (quitAfterStart)
             juce::Timer::callAfterDelay (1500, [this] { reportAndQuit(); });
