@@ -2,6 +2,8 @@
 // render without preparing it again, and when the quality changes under a tone.
 
 #include "DelayGlide.h"
+#include "FadeAlignment.h"
+#include "HighQualityPath.h"
 #include "QualityModes.h"
 #include "TestHelpers.h"
 
@@ -201,4 +203,52 @@ TEST (QualitySwitch, ThePaddingDelaysExactlyAtRestAndKeepsTheLevelWhileItGlides)
     for (int ch = 0; ch < 2; ++ch)
         for (int at = rest; at + 480 <= output.getNumSamples(); at += 120)
             ASSERT_NEAR (juce::Decibels::gainToDecibels (rms (output, ch, at, 480) * std::sqrt (2.0) / 0.5), 0.0, 0.5) << at;
+}
+
+// What the fade hears of the standard path, on its own: the standard path's all-pass over a tone at the
+// top of the band, then the alignment. With none of the error undone it is the padded signal to the bit;
+// with all of it undone, the tone delayed by the padding plus the all-pass's nominal delay exactly, as the
+// high path has it (the plain padding leaves 0.4 to 1.1 radians of phase there).
+TEST (QualitySwitch, TheFadeHearsTheStandardPathInStepWithAPlainDelay)
+{
+    constexpr int delay = 27, block = 100, length = 4000;
+    constexpr double hz = 20000.0, amplitude = 0.5;
+    const auto allPass = zt::Oversampler (1).getFractionalAllPass();
+    ASSERT_GT (allPass.delay, 0.0f);
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+        const double w = juce::MathConstants<double>::twoPi * hz / rate;
+        std::vector<float> input ((size_t) length), standard ((size_t) length);
+        float previousIn = 0.0f, previousOut = 0.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            input[(size_t) i] = (float) (amplitude * std::sin (w * i));
+            previousOut = previousIn + allPass.coefficient * (input[(size_t) i] - previousOut);
+            previousIn = input[(size_t) i];
+            standard[(size_t) i] = previousOut;
+        }
+
+        zt::FadeAlignment alignment;
+        alignment.prepare (allPass, delay, zt::HighQualityPath::passBandEdge (rate) / rate, block);
+        double worstAligned = 0.0;
+        bool paddedAtNoShare = true;
+        for (int start = 0; start < length; start += block)
+        {
+            const float* samples[] = { standard.data() + start };
+            alignment.push (samples, 1, block);
+            for (int i = 0; i < block; ++i)
+            {
+                const int n = start + i;
+                const float padded = n >= delay ? standard[(size_t) (n - delay)] : 0.0f;
+                paddedAtNoShare = paddedAtNoShare && alignment.sample (0, i, 0.0f) == padded;
+                const double inStep = amplitude * std::sin (w * (n - delay - allPass.delay));
+                if (n >= 200)
+                    worstAligned = std::max (worstAligned, std::abs (alignment.sample (0, i, 1.0f) - inStep));
+            }
+        }
+        EXPECT_TRUE (paddedAtNoShare);
+        EXPECT_LT (worstAligned, 0.03 * amplitude);
+    }
 }
