@@ -106,63 +106,65 @@ std::vector<double> levels (const juce::AudioBuffer<float>& buffer, double sampl
 } // namespace
 
 // A change of quality while playing changes the level of no tone by more than 1 dB beyond the two
-// paths' own levels (but at the very top of the band): the fade is between signals in step, and the latency changes through a glide
-// (a crossfade between the paths as they are, 27 samples apart at 48 kHz, took 14 dB from a 1 kHz tone).
+// paths' own levels: the fade is between signals in step, and the latency changes through a glide (a
+// crossfade between the paths as they are, 27 samples apart at 48 kHz, took 14 dB from a 1 kHz tone).
+// The standard path's fractional all-pass leaves it up to half a sample off a plain delay at 20 kHz,
+// which alone took up to 1.8 dB there in the middle of the fade: the top of the band at every rate
+// shows that the fade hears the standard path in step there too.
 // The dry path (mix 0) is the same all-pass sum in both paths, so only the switch can move the level;
 // with the curves on, the harmonics count too.
 TEST (QualitySwitch, AChangeOfQualityKeepsTheLevelOfEveryTone)
 {
-    struct Tone
+    struct Case
     {
-        double hz, boundDb;
-    };
-    struct Setting
-    {
+        double rate;
         const char* name;
         float mix;
-        std::vector<Tone> tones;
+        std::vector<double> tones;
     };
-    // Near the top of the band the paths are not quite in step: the standard path's latency is made a
-    // whole number of samples by a fractional all-pass, whose phase at 20 kHz is up to half a sample off
-    // a plain delay. In the middle of the 20 ms fade that takes up to 1.8 dB from a 20 kHz tone.
-    const Setting settings[] {
-        { "dry", 0.0f, { { 100.0, 1.0 }, { 1000.0, 1.0 }, { 4000.0, 1.0 }, { 10000.0, 1.0 }, { 16000.0, 1.0 }, { 20000.0, 2.0 } } },
-        { "program 1, wet", 100.0f, { { 1000.0, 1.0 } } },
+    const std::vector<double> acrossTheBand { 100.0, 1000.0, 4000.0, 10000.0, 16000.0, 20000.0 };
+    const Case cases[] {
+        { 44100.0, "dry", 0.0f, acrossTheBand },
+        { 44100.0, "program 1, wet", 100.0f, { 1000.0 } },
+        { 48000.0, "dry", 0.0f, acrossTheBand },
+        { 48000.0, "program 1, wet", 100.0f, { 1000.0 } },
+        { 96000.0, "dry", 0.0f, { 1000.0, 20000.0 } },
     };
+    constexpr double boundDb = 1.0;
 
-    for (const double rate : { 44100.0, 48000.0 })
-        for (const auto& setting : settings)
-            for (const auto& [hz, boundDb] : setting.tones)
-            {
-                SCOPED_TRACE (juce::String (rate) + " Hz, " + setting.name + ", " + juce::String (hz) + " Hz tone");
-                auto processor = makeProcessorIn (everyMode[0], rate, 256);
-                processor->setCurrentProgram (1);
-                setParam (*processor, "mix", setting.mix);
-                processor->prepareToPlay (rate, 256);
+    for (const auto& c : cases)
+        for (const double hz : c.tones)
+        {
+            const double rate = c.rate;
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + c.name + ", " + juce::String (hz) + " Hz tone");
+            auto processor = makeProcessorIn (everyMode[0], rate, 256);
+            processor->setCurrentProgram (1);
+            setParam (*processor, "mix", c.mix);
+            processor->prepareToPlay (rate, 256);
 
-                // Standard, High, Standard, "High when rendering" live, Standard: every switch there is.
-                const int second = juce::roundToInt (rate);
-                auto output = sine ((float) hz, 0.25f, second * 2, rate);
-                const std::pair<double, int> switches[] { { 0.3, 1 }, { 0.8, 0 }, { 1.3, 2 }, { 1.6, 0 } };
-                play (*processor, output, 0, output.getNumSamples(), 256, [&] (int start) {
-                    for (const auto& [seconds, quality] : switches)
-                        if (start == (int) (seconds * second) / 256 * 256)
-                            setParam (*processor, "quality", (float) quality);
-                });
+            // Standard, High, Standard, "High when rendering" live, Standard: every switch there is.
+            const int second = juce::roundToInt (rate);
+            auto output = sine ((float) hz, 0.25f, second * 2, rate);
+            const std::pair<double, int> switches[] { { 0.3, 1 }, { 0.8, 0 }, { 1.3, 2 }, { 1.6, 0 } };
+            play (*processor, output, 0, output.getNumSamples(), 256, [&] (int start) {
+                for (const auto& [seconds, quality] : switches)
+                    if (start == (int) (seconds * second) / 256 * 256)
+                        setParam (*processor, "quality", (float) quality);
+            });
 
-                // The two paths' own levels, settled before the first switch and between the first two.
-                const int window = second / 100;
-                const double standard = rms (output, 0, second / 5, window);
-                const double high = rms (output, 0, second * 6 / 10, window);
-                const double lowest = std::min (standard, high) * juce::Decibels::decibelsToGain (-boundDb);
-                const double highest = std::max (standard, high) * juce::Decibels::decibelsToGain (boundDb);
+            // The two paths' own levels, settled before the first switch and between the first two.
+            const int window = second / 100;
+            const double standard = rms (output, 0, second / 5, window);
+            const double high = rms (output, 0, second * 6 / 10, window);
+            const double lowest = std::min (standard, high) * juce::Decibels::decibelsToGain (-boundDb);
+            const double highest = std::max (standard, high) * juce::Decibels::decibelsToGain (boundDb);
 
-                const auto measured = levels (output, rate, second / 10);
-                const auto [least, most] = std::minmax_element (measured.begin(), measured.end());
-                EXPECT_GE (*least, lowest) << juce::Decibels::gainToDecibels (*least / std::min (standard, high)) << " dB";
-                EXPECT_LE (*most, highest) << juce::Decibels::gainToDecibels (*most / std::max (standard, high)) << " dB";
-                EXPECT_FALSE (processor->isPlayingHighQuality());
-            }
+            const auto measured = levels (output, rate, second / 10);
+            const auto [least, most] = std::minmax_element (measured.begin(), measured.end());
+            EXPECT_GE (*least, lowest) << juce::Decibels::gainToDecibels (*least / std::min (standard, high)) << " dB";
+            EXPECT_LE (*most, highest) << juce::Decibels::gainToDecibels (*most / std::max (standard, high)) << " dB";
+            EXPECT_FALSE (processor->isPlayingHighQuality());
+        }
 }
 
 // The padding on its own: at rest it delays to the bit, before and after a glide either way, and while
