@@ -19,9 +19,10 @@ namespace zt
     differ too little in phase to cancel anything audible. At a share of 0 it is the padded output to
     the bit, so the fade starts and ends on the signal that plays outside it.
 
-    The filters take the padding's delay to centre their taps on, which makes them linear-phase about
-    it; they are designed when prepared, by least squares over the band the high-quality path keeps flat
-    (the band above it counts a little, so the gain there stays near 1). All storage is sized in prepare(). */
+    The filters' taps are centred on the padding's delay, so they need no samples the padding has not
+    seen. They are designed when prepared, by least squares over the band the high-quality path keeps
+    flat (the band above it counts a little, so the gain there stays near 1). All storage is sized in
+    prepare(). */
 class FadeAlignment
 {
 public:
