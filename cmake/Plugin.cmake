@@ -40,6 +40,7 @@ target_sources(ZT4 PRIVATE
     source/dsp/Oversampler.cpp
     source/dsp/FirDesign.cpp
     source/dsp/FirStages.cpp
+    source/dsp/FadeAlignment.cpp
     source/dsp/StandardPath.cpp
     source/dsp/HighQualityPath.cpp
     source/dsp/BandSplit.cpp

@@ -2,6 +2,8 @@
 // render without preparing it again, and when the quality changes under a tone.
 
 #include "DelayGlide.h"
+#include "FadeAlignment.h"
+#include "HighQualityPath.h"
 #include "QualityModes.h"
 #include "TestHelpers.h"
 
@@ -104,63 +106,65 @@ std::vector<double> levels (const juce::AudioBuffer<float>& buffer, double sampl
 } // namespace
 
 // A change of quality while playing changes the level of no tone by more than 1 dB beyond the two
-// paths' own levels (but at the very top of the band): the fade is between signals in step, and the latency changes through a glide
-// (a crossfade between the paths as they are, 27 samples apart at 48 kHz, took 14 dB from a 1 kHz tone).
+// paths' own levels: the fade is between signals in step, and the latency changes through a glide (a
+// crossfade between the paths as they are, 27 samples apart at 48 kHz, took 14 dB from a 1 kHz tone).
+// The standard path's fractional all-pass leaves it up to half a sample off a plain delay at 20 kHz,
+// which alone took up to 1.8 dB there in the middle of the fade: the top of the band at every rate
+// shows that the fade hears the standard path in step there too.
 // The dry path (mix 0) is the same all-pass sum in both paths, so only the switch can move the level;
 // with the curves on, the harmonics count too.
 TEST (QualitySwitch, AChangeOfQualityKeepsTheLevelOfEveryTone)
 {
-    struct Tone
+    struct Case
     {
-        double hz, boundDb;
-    };
-    struct Setting
-    {
+        double rate;
         const char* name;
         float mix;
-        std::vector<Tone> tones;
+        std::vector<double> tones;
     };
-    // Near the top of the band the paths are not quite in step: the standard path's latency is made a
-    // whole number of samples by a fractional all-pass, whose phase at 20 kHz is up to half a sample off
-    // a plain delay. In the middle of the 20 ms fade that takes up to 1.8 dB from a 20 kHz tone.
-    const Setting settings[] {
-        { "dry", 0.0f, { { 100.0, 1.0 }, { 1000.0, 1.0 }, { 4000.0, 1.0 }, { 10000.0, 1.0 }, { 16000.0, 1.0 }, { 20000.0, 2.0 } } },
-        { "program 1, wet", 100.0f, { { 1000.0, 1.0 } } },
+    const std::vector<double> acrossTheBand { 100.0, 1000.0, 4000.0, 10000.0, 16000.0, 20000.0 };
+    const Case cases[] {
+        { 44100.0, "dry", 0.0f, acrossTheBand },
+        { 44100.0, "program 1, wet", 100.0f, { 1000.0 } },
+        { 48000.0, "dry", 0.0f, acrossTheBand },
+        { 48000.0, "program 1, wet", 100.0f, { 1000.0 } },
+        { 96000.0, "dry", 0.0f, { 1000.0, 20000.0 } },
     };
+    constexpr double boundDb = 1.0;
 
-    for (const double rate : { 44100.0, 48000.0 })
-        for (const auto& setting : settings)
-            for (const auto& [hz, boundDb] : setting.tones)
-            {
-                SCOPED_TRACE (juce::String (rate) + " Hz, " + setting.name + ", " + juce::String (hz) + " Hz tone");
-                auto processor = makeProcessorIn (everyMode[0], rate, 256);
-                processor->setCurrentProgram (1);
-                setParam (*processor, "mix", setting.mix);
-                processor->prepareToPlay (rate, 256);
+    for (const auto& c : cases)
+        for (const double hz : c.tones)
+        {
+            const double rate = c.rate;
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + c.name + ", " + juce::String (hz) + " Hz tone");
+            auto processor = makeProcessorIn (everyMode[0], rate, 256);
+            processor->setCurrentProgram (1);
+            setParam (*processor, "mix", c.mix);
+            processor->prepareToPlay (rate, 256);
 
-                // Standard, High, Standard, "High when rendering" live, Standard: every switch there is.
-                const int second = juce::roundToInt (rate);
-                auto output = sine ((float) hz, 0.25f, second * 2, rate);
-                const std::pair<double, int> switches[] { { 0.3, 1 }, { 0.8, 0 }, { 1.3, 2 }, { 1.6, 0 } };
-                play (*processor, output, 0, output.getNumSamples(), 256, [&] (int start) {
-                    for (const auto& [seconds, quality] : switches)
-                        if (start == (int) (seconds * second) / 256 * 256)
-                            setParam (*processor, "quality", (float) quality);
-                });
+            // Standard, High, Standard, "High when rendering" live, Standard: every switch there is.
+            const int second = juce::roundToInt (rate);
+            auto output = sine ((float) hz, 0.25f, second * 2, rate);
+            const std::pair<double, int> switches[] { { 0.3, 1 }, { 0.8, 0 }, { 1.3, 2 }, { 1.6, 0 } };
+            play (*processor, output, 0, output.getNumSamples(), 256, [&] (int start) {
+                for (const auto& [seconds, quality] : switches)
+                    if (start == (int) (seconds * second) / 256 * 256)
+                        setParam (*processor, "quality", (float) quality);
+            });
 
-                // The two paths' own levels, settled before the first switch and between the first two.
-                const int window = second / 100;
-                const double standard = rms (output, 0, second / 5, window);
-                const double high = rms (output, 0, second * 6 / 10, window);
-                const double lowest = std::min (standard, high) * juce::Decibels::decibelsToGain (-boundDb);
-                const double highest = std::max (standard, high) * juce::Decibels::decibelsToGain (boundDb);
+            // The two paths' own levels, settled before the first switch and between the first two.
+            const int window = second / 100;
+            const double standard = rms (output, 0, second / 5, window);
+            const double high = rms (output, 0, second * 6 / 10, window);
+            const double lowest = std::min (standard, high) * juce::Decibels::decibelsToGain (-boundDb);
+            const double highest = std::max (standard, high) * juce::Decibels::decibelsToGain (boundDb);
 
-                const auto measured = levels (output, rate, second / 10);
-                const auto [least, most] = std::minmax_element (measured.begin(), measured.end());
-                EXPECT_GE (*least, lowest) << juce::Decibels::gainToDecibels (*least / std::min (standard, high)) << " dB";
-                EXPECT_LE (*most, highest) << juce::Decibels::gainToDecibels (*most / std::max (standard, high)) << " dB";
-                EXPECT_FALSE (processor->isPlayingHighQuality());
-            }
+            const auto measured = levels (output, rate, second / 10);
+            const auto [least, most] = std::minmax_element (measured.begin(), measured.end());
+            EXPECT_GE (*least, lowest) << juce::Decibels::gainToDecibels (*least / std::min (standard, high)) << " dB";
+            EXPECT_LE (*most, highest) << juce::Decibels::gainToDecibels (*most / std::max (standard, high)) << " dB";
+            EXPECT_FALSE (processor->isPlayingHighQuality());
+        }
 }
 
 // The padding on its own: at rest it delays to the bit, before and after a glide either way, and while
@@ -201,4 +205,52 @@ TEST (QualitySwitch, ThePaddingDelaysExactlyAtRestAndKeepsTheLevelWhileItGlides)
     for (int ch = 0; ch < 2; ++ch)
         for (int at = rest; at + 480 <= output.getNumSamples(); at += 120)
             ASSERT_NEAR (juce::Decibels::gainToDecibels (rms (output, ch, at, 480) * std::sqrt (2.0) / 0.5), 0.0, 0.5) << at;
+}
+
+// What the fade hears of the standard path, on its own: the standard path's all-pass over a tone at the
+// top of the band, then the alignment. With none of the error undone it is the padded signal to the bit;
+// with all of it undone, the tone delayed by the padding plus the all-pass's nominal delay exactly, as the
+// high path has it (the plain padding leaves 0.4 to 1.1 radians of phase there).
+TEST (QualitySwitch, TheFadeHearsTheStandardPathInStepWithAPlainDelay)
+{
+    constexpr int delay = 27, block = 100, length = 4000;
+    constexpr double hz = 20000.0, amplitude = 0.5;
+    const auto allPass = zt::Oversampler (1).getFractionalAllPass();
+    ASSERT_GT (allPass.delay, 0.0f);
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+        const double w = juce::MathConstants<double>::twoPi * hz / rate;
+        std::vector<float> input ((size_t) length), standard ((size_t) length);
+        float previousIn = 0.0f, previousOut = 0.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            input[(size_t) i] = (float) (amplitude * std::sin (w * i));
+            previousOut = previousIn + allPass.coefficient * (input[(size_t) i] - previousOut);
+            previousIn = input[(size_t) i];
+            standard[(size_t) i] = previousOut;
+        }
+
+        zt::FadeAlignment alignment;
+        alignment.prepare (allPass, delay, zt::HighQualityPath::passBandEdge (rate) / rate, block);
+        double worstAligned = 0.0;
+        bool paddedAtNoShare = true;
+        for (int start = 0; start < length; start += block)
+        {
+            const float* samples[] = { standard.data() + start };
+            alignment.push (samples, 1, block);
+            for (int i = 0; i < block; ++i)
+            {
+                const int n = start + i;
+                const float padded = n >= delay ? standard[(size_t) (n - delay)] : 0.0f;
+                paddedAtNoShare = paddedAtNoShare && alignment.sample (0, i, 0.0f) == padded;
+                const double inStep = amplitude * std::sin (w * (n - delay - allPass.delay));
+                if (n >= 200)
+                    worstAligned = std::max (worstAligned, std::abs (alignment.sample (0, i, 1.0f) - inStep));
+            }
+        }
+        EXPECT_TRUE (paddedAtNoShare);
+        EXPECT_LT (worstAligned, 0.03 * amplitude);
+    }
 }

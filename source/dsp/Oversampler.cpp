@@ -63,6 +63,7 @@ Oversampler::Oversampler (size_t channels, const simd::Kernels& kernelsToUse)
         whole--;
     }
     thiranAlpha = (1 - fraction) / (1 + fraction);
+    thiranWhole = whole;
     directThiran = whole == 0 && fraction != 0.0f;
 }
 

@@ -32,6 +32,15 @@ public:
     /** Host-rate latency, an integer once the delay line has added the fraction. */
     float getLatencyInSamples() const noexcept { return latency + fractionalDelay; }
 
+    /** The delay line's first-order Thiran all-pass at the host rate: z^-wholeDelay (a + z^-1) / (1 + a z^-1),
+        standing in for a delay of `delay` samples (no delay at all when `delay` is 0). */
+    struct FractionalAllPass
+    {
+        float delay = 0.0f, coefficient = 0.0f;
+        int wholeDelay = 0;
+    };
+    FractionalAllPass getFractionalAllPass() const noexcept { return { fractionalDelay, thiranAlpha, thiranWhole }; }
+
     /** Up-samples the block's channels; the result lives in this object until the next call. */
     juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept;
 
@@ -75,6 +84,7 @@ private:
     // ring buffer and index arithmetic per sample.
     bool directThiran = false;
     float thiranAlpha = 0.0f;
+    int thiranWhole = 0;
     std::vector<float> thiranInput, thiranOutput; // x[n - 1] and y[n - 1] per channel
     std::vector<float*> outputPointers;
 };

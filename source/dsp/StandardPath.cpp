@@ -23,6 +23,11 @@ int StandardPath::getLatencySamples() const noexcept
     return oversampler != nullptr ? juce::roundToInt (oversampler->getLatencyInSamples()) : 0;
 }
 
+Oversampler::FractionalAllPass StandardPath::getFractionalAllPass() const noexcept
+{
+    return oversampler != nullptr ? oversampler->getFractionalAllPass() : Oversampler::FractionalAllPass {};
+}
+
 void StandardPath::reset() noexcept
 {
     oversampler->reset();

@@ -35,6 +35,8 @@ public:
     void process (float* const* samples, int channels, int numSamples) noexcept;
 
     int getLatencySamples() const noexcept;
+    /** The all-pass that makes the latency a whole number of samples; none before preparing. */
+    Oversampler::FractionalAllPass getFractionalAllPass() const noexcept;
     double getOversampledRate() const noexcept { return osRate; }
     float getDcCoefficient() const noexcept { return outputStage.getDcCoefficient(); }
     int getSmoothingSteps() const noexcept { return ramps.getRampSteps(); }

@@ -146,6 +146,8 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
     paddingLength = longer - shorter;
     padding.prepare (paddingLength, warmupLength);
     padding.reset (current == Source::standard ? 0 : paddingLength);
+    fadeAlignment.prepare (standardPath.getFractionalAllPass(), paddingLength,
+                           zt::HighQualityPath::passBandEdge (sampleRate) / sampleRate, maxBlock);
 
     setLatencySamples (latencyOf (current));
     bypass.prepare (latencyOf (current), longer, maxBlock, juce::roundToInt (sampleRate * bypassCrossfadeSeconds));
@@ -374,6 +376,7 @@ void ZT4Processor::resetSignalState() noexcept
     standardPath.reset();
     highQualityPath.reset();
     padding.reset();
+    fadeAlignment.reset();
 }
 
 void ZT4Processor::processEffect (juce::AudioBuffer<float>& buffer)
@@ -435,28 +438,34 @@ void ZT4Processor::runPaths (float* const* samples, int channels, int numSamples
         std::copy (samples[ch], samples[ch] + numSamples, spareChannels[ch]);
     highQualityPath.process (spareChannels, channels, numSamples);
     standardPath.process (samples, channels, numSamples);
+    fadeAlignment.push (samples, channels, numSamples);
     padding.process (samples, channels, numSamples);
 
     // The warm-up holds the old source (and lasts as long as the padding's glide to the high path's
     // latency); then the output moves over to the new one in a straight line, between signals in step.
+    // The standard path's fractional all-pass is undone while the fade goes on, all of it by the time
+    // the high path has half the output, so the two are in step near the top of the band too; the
+    // padded output plays where the high path has none.
+    const bool toHigh = target == Source::high;
     const int warmupStart = warmupLeft, fadeStart = fadePosition;
     for (int ch = 0; ch < channels; ++ch)
     {
-        const float* from = current == Source::high ? spareChannels[ch] : samples[ch];
-        const float* to = target == Source::high ? spareChannels[ch] : samples[ch];
+        const float* high = spareChannels[ch];
         float* destination = samples[ch];
         int warm = warmupStart, fade = fadeStart;
         for (int i = 0; i < numSamples; ++i)
         {
-            float a = 0.0f;
+            float a = 0.0f, standard = destination[i];
             if (warm > 0)
                 --warm;
             else
             {
                 fade = std::min (fadeLength, fade + 1);
                 a = (float) fade / (float) fadeLength;
+                standard = fadeAlignment.sample (ch, i, 2.0f * (toHigh ? a : 1.0f - a));
             }
-            destination[i] = from[i] * (1.0f - a) + to[i] * a;
+            const float from = toHigh ? standard : high[i], to = toHigh ? high[i] : standard;
+            destination[i] = from * (1.0f - a) + to * a;
         }
         warmupLeft = warm;
         fadePosition = fade;

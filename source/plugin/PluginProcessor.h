@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayGlide.h"
+#include "FadeAlignment.h"
 #include "FactoryPrograms.h"
 #include "FirStages.h"
 #include "HighQualityPath.h"
@@ -160,6 +161,7 @@ private:
     zt::StandardPath standardPath;
     zt::HighQualityPath highQualityPath;
     zt::DelayGlide padding; // the standard path's output, delayed to the high-quality path's latency or gliding there
+    zt::FadeAlignment fadeAlignment; // the padded standard output as the fade between the paths hears it
     juce::AudioBuffer<float> spare;
     zt::PathControls controls;
 
