@@ -160,9 +160,15 @@ void ValueEntry::placeOverHost()
 
 void ValueEntry::askForKeyboard()
 {
+    // The server answers whether the window has the keyboard after it has handled the request, so a
+    // yes here is final: the field asks no more, and a user who moves on at once is not pulled back
+    // before the field has heard of its own focus.
     if (isOnDesktop())
         if (auto* peer = getPeer())
+        {
             peer->grabFocus();
+            hadKeyboard = hadKeyboard || peer->isFocused();
+        }
 
     grabKeyboardFocus();
 }

@@ -36,9 +36,9 @@ public:
     static constexpr float fontHeight = 12.5f;
 
 private:
-    /** While the field is a window of its own: asks for the keyboard until the field has had it (the
-        window manager shows a new window some moments after it is made), follows the panel if its
-        window moves, and closes the field when the panel goes. */
+    /** While the field is a window of its own: asks for the keyboard until the field has had it once
+        (the window manager shows a new window some moments after it is made), follows the panel if
+        its window moves, and closes the field when the panel goes. */
     struct Keeper : juce::Timer
     {
         explicit Keeper (ValueEntry& e) : entry (e) {}
