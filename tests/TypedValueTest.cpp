@@ -21,6 +21,9 @@ const juce::Point<float> crossover2Knob { 288.0f + 37.0f, 290.0f + 31.0f };
 const juce::Point<float> outputKnob { 928.0f + 50.0f, 270.0f + 41.0f };
 const juce::Point<float> barePanel { 1104.0f, 400.0f };
 
+// How long a window may take to show, go or take the keyboard: seconds on a machine busy with builds.
+constexpr int busyWait = 10000;
+
 struct Command
 {
     int exitCode = -1;
@@ -57,7 +60,9 @@ bool within (int milliseconds, const std::function<bool()>& check)
 /** The visible X windows whose title matches, in xdotool's regular expression. */
 juce::StringArray visibleWindows (const juce::String& titlePattern)
 {
-    const auto found = run ({ "xdotool", "search", "--onlyvisible", "--name", titlePattern });
+    // Top-level windows only, the depth of a window manager's frame: a search of every window takes
+    // seconds on a busy X server.
+    const auto found = run ({ "xdotool", "search", "--maxdepth", "2", "--onlyvisible", "--name", titlePattern });
     return found.exitCode == 0 ? juce::StringArray::fromLines (found.output.trim()) : juce::StringArray();
 }
 
@@ -122,7 +127,7 @@ protected:
         window->setTopLeftPosition (40, 40);
         window->setVisible (true);
         window->toFront (true);
-        ASSERT_TRUE (within (5000, [this] { return editor->isShowing() && focusedWindowTitle() == "host"; }))
+        ASSERT_TRUE (within (busyWait, [this] { return editor->isShowing() && focusedWindowTitle() == "host"; }))
             << "the host's window never took the keyboard; it has: " << focusedWindowTitle();
         pump (300);
     }
@@ -145,27 +150,36 @@ protected:
 
     /** "Enter value…" from the knob's menu, as a user picks it: a right-click on the knob, then a click on
         the menu's one entry (the test host offers none of its own). True once the field is shown and has
-        the keyboard. */
+        the keyboard. On a busy machine the menu may not have seen the pointer arrive over its entry
+        before the click, and then ignores it, as a user's quick click; the user clicks again, and so
+        does this. */
     bool openField (juce::Point<float> knob)
     {
-        click (onScreen (knob), 3);
-        juce::StringArray menus;
-        if (! within (3000, [&] { return ! (menus = visibleWindows ("^menu$")).isEmpty(); }))
+        for (int attempt = 0; attempt < 3; ++attempt)
         {
-            ADD_FAILURE() << "the knob's menu did not open";
-            return false;
+            juce::StringArray menus = visibleWindows ("^menu$");
+            if (menus.isEmpty())
+            {
+                click (onScreen (knob), 3);
+                if (! within (busyWait, [&] { return ! (menus = visibleWindows ("^menu$")).isEmpty(); }))
+                    continue;
+            }
+            const auto menu = geometry (menus[0]);
+            if (! menu.has_value())
+                continue;
+            moveTo (menu->getCentre());
+            pump (400);
+            click (menu->getCentre());
+            if (within (busyWait, [] { return ! visibleWindows (fieldTitle).isEmpty(); }))
+                break;
         }
-        const auto menu = geometry (menus[0]);
-        if (! menu.has_value())
-            return false;
-        click (menu->getCentre());
 
-        if (! within (3000, [] { return ! visibleWindows (fieldTitle).isEmpty(); }))
+        if (visibleWindows (fieldTitle).isEmpty())
         {
             ADD_FAILURE() << "\"Enter value\" showed no field";
             return false;
         }
-        if (! within (3000, [] { return focusedWindowTitle() == "value entry"; }))
+        if (! within (busyWait, [] { return focusedWindowTitle() == "value entry"; }))
         {
             ADD_FAILURE() << "the field never had the keyboard; it went to: " << focusedWindowTitle();
             return false;
@@ -173,7 +187,7 @@ protected:
         return true;
     }
 
-    static bool fieldCloses() { return within (3000, [] { return visibleWindows (fieldTitle).isEmpty(); }); }
+    static bool fieldCloses() { return within (busyWait, [] { return visibleWindows (fieldTitle).isEmpty(); }); }
 
     static juce::String textOf (juce::AudioProcessorParameter& parameter)
     {
@@ -209,7 +223,7 @@ TEST_F (TypedValues, ReachTheParameterThroughTheKnobsField)
         type (c.typed);
         key ("Return");
         EXPECT_TRUE (fieldCloses()) << "Return leaves the field open: " << c.typed;
-        EXPECT_TRUE (within (2000, [&] { return textOf (parameter) == c.shown; }))
+        EXPECT_TRUE (within (busyWait, [&] { return textOf (parameter) == c.shown; }))
             << c.typed << " gave " << textOf (parameter);
     }
 }
