@@ -1,6 +1,6 @@
 // The band stage's curves, written once over a lane type V and included, inside an unnamed
 // namespace, by each instruction-set file, so every copy stays private to its file. No includes
-// here: each including file brings the intrinsics its V needs and ::powf and ::sinf.
+// here: each including file brings the intrinsics its V needs and zt::CurveMath.
 //
 // V provides the register type T (several samples side by side), its lane count, and the IEEE
 // operations the curves use. Each lane performs exactly the operations of zt::Shaper in the same
@@ -38,13 +38,7 @@ struct Curves
 
     static T tape (T x) noexcept { return V::div (x, V::sqrt (V::add (V::mul (x, x), V::set1 (1.0f)))); }
 
-    static T transistor (T x) noexcept
-    {
-        const T x2 = V::mul (x, x);
-        const T root = V::map (V::add (V::mul (V::mul (x2, x2), x2), V::set1 (1.0f)),
-                               [] (float v) { return ::powf (v, 0.16666667f); });
-        return V::div (x, root);
-    }
+    static T transistor (T x) noexcept { return zt::CurveMath<V>::transistor (x); }
 
     static T fuzz (T x) noexcept
     {
@@ -53,10 +47,7 @@ struct Curves
         return V::select (V::greaterOrEqual (x, V::set1 (0.0f)), positive, negative);
     }
 
-    static T fold (T x) noexcept
-    {
-        return V::map (V::mul (V::set1 (1.4f), x), [] (float v) { return ::sinf (v); });
-    }
+    static T fold (T x) noexcept { return zt::CurveMath<V>::sin (V::mul (V::set1 (1.4f), x)); }
 
     // wet += ((curve (drive * d) - d) * mix + d) * level where level > 0, as the band stage does.
     template <typename Curve>
