@@ -34,44 +34,67 @@ struct CurveMath
 
     static T transistor (T x) noexcept
     {
-        const T x2 = V::mul (x, x);
-        const T v = V::add (V::mul (V::mul (x2, x2), x2), V::set1 (1.0f));
+        T y;
+        transistor<1> (&x, &y);
+        return y;
+    }
+
+    /** transistor () of count registers side by side, one operation for all of them at a time: its
+        operations depend on each other from first to last, and independent chains side by side let
+        the processor overlap them. Each register gets the same bits as alone. */
+    template <std::size_t count>
+    static void transistor (const T* x, T* out) noexcept
+    {
+        T v[count], z[count];
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const T x2 = V::mul (x[i], x[i]);
+            v[i] = V::add (V::mul (V::mul (x2, x2), x2), V::set1 (1.0f));
+        }
 
         // v^(-1/6) within 3.1 % from the bits of v read as an integer: their sixth, taken from the
         // bits of 1, approximates the exponent and the logarithm of the mantissa alike.
-        T z = V::bitsOfTruncated (V::sub (V::set1 (1242445184.0f), V::mul (V::floatOfBits (v), V::set1 (1.0f / 6.0f))));
+        for (std::size_t i = 0; i < count; ++i)
+            z[i] = V::bitsOfTruncated (V::sub (V::set1 (1242445184.0f), V::mul (V::floatOfBits (v[i]), V::set1 (1.0f / 6.0f))));
 
         // Newton's steps for z^-6 = v roughly square the error: two in single precision leave 4e-5.
         // v z^6 is formed as (v z^3) z^3, which neither overflows nor becomes subnormal in single
         // precision for any finite v >= 1.
         for (int step = 0; step < 2; ++step)
-        {
-            const T z3 = V::mul (V::mul (z, z), z);
-            const T u = V::mul (V::mul (v, z3), z3);
-            z = V::add (z, V::mul (V::mul (z, V::sub (V::set1 (1.0f), u)), V::set1 (1.0f / 6.0f)));
-        }
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const T z3 = V::mul (V::mul (z[i], z[i]), z[i]);
+                const T u = V::mul (V::mul (v[i], z3), z3);
+                z[i] = V::add (z[i], V::mul (V::mul (z[i], V::sub (V::set1 (1.0f), u)), V::set1 (1.0f / 6.0f)));
+            }
 
         // One step in double precision finishes: with e = 1 - v z^6, below 3e-4 in magnitude here,
         // v^(-1/6) = z (1 - e)^(-1/6) = z (1 + e / 6 + 7 e^2 / 72 + 91 e^3 / 1296 + ...), and the
         // terms left out are below 2e-16.
-        D xd[parts], vd[parts], zd[parts], y[parts];
-        V::widen (x, xd);
-        V::widen (v, vd);
-        V::widen (z, zd);
-        for (std::size_t k = 0; k < parts; ++k)
+        D xd[count][parts], vd[count][parts], zd[count][parts], y[count][parts];
+        for (std::size_t i = 0; i < count; ++i)
         {
-            const D z3 = V::muld (V::muld (zd[k], zd[k]), zd[k]);
-            const D e = V::subd (V::set1d (1.0), V::muld (V::muld (vd[k], z3), z3));
-            D series = V::set1d (91.0 / 1296.0);
-            series = V::addd (V::muld (series, e), V::set1d (7.0 / 72.0));
-            series = V::addd (V::muld (series, e), V::set1d (1.0 / 6.0));
-            const D root = V::addd (zd[k], V::muld (zd[k], V::muld (e, series)));
-            y[k] = V::muld (xd[k], root);
+            V::widen (x[i], xd[i]);
+            V::widen (v[i], vd[i]);
+            V::widen (z[i], zd[i]);
         }
+        for (std::size_t k = 0; k < parts; ++k)
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const D zk = zd[i][k];
+                const D z3 = V::muld (V::muld (zk, zk), zk);
+                const D e = V::subd (V::set1d (1.0), V::muld (V::muld (vd[i][k], z3), z3));
+                D series = V::set1d (91.0 / 1296.0);
+                series = V::addd (V::muld (series, e), V::set1d (7.0 / 72.0));
+                series = V::addd (V::muld (series, e), V::set1d (1.0 / 6.0));
+                const D root = V::addd (zk, V::muld (zk, V::muld (e, series)));
+                y[i][k] = V::muld (xd[i][k], root);
+            }
 
         // An infinite x^6 + 1 (or a NaN) gives x / infinity, as the curve always has: 0 for finite x.
-        const T finite = V::narrow (y);
-        return V::select (V::greaterOrEqual (V::set1 (3.40282347e38f), v), finite, V::mul (x, V::set1 (0.0f)));
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = V::select (V::greaterOrEqual (V::set1 (3.40282347e38f), v[i]), V::narrow (y[i]),
+                                V::mul (x[i], V::set1 (0.0f)));
     }
 
     static T sin (T p) noexcept

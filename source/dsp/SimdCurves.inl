@@ -77,6 +77,32 @@ struct Curves
         }
     }
 
+    // addBand for the transistor curve, two registers at a time through its chain of operations.
+    static void addTransistorBand (const float* band, const float* drive, const float* mix, const float* level,
+                                   float* wet, std::size_t n) noexcept
+    {
+        std::size_t i = 0;
+        for (; i + 2 * V::lanes <= n; i += 2 * V::lanes)
+        {
+            T d[2], x[2], y[2];
+            for (std::size_t r = 0; r < 2; ++r)
+            {
+                d[r] = V::load (band + i + r * V::lanes);
+                x[r] = V::mul (V::load (drive + i + r * V::lanes), d[r]);
+            }
+            zt::CurveMath<V>::template transistor<2> (x, y);
+            for (std::size_t r = 0; r < 2; ++r)
+            {
+                const std::size_t at = i + r * V::lanes;
+                const T l = V::load (level + at);
+                const T contribution = V::mul (V::add (V::mul (V::sub (y[r], d[r]), V::load (mix + at)), d[r]), l);
+                const T w = V::load (wet + at);
+                V::store (wet + at, V::select (V::greaterThan (l, V::set1 (0.0f)), V::add (w, contribution), w));
+            }
+        }
+        addBand (band + i, drive + i, mix + i, level + i, wet + i, n - i, [] (T x) { return transistor (x); });
+    }
+
     static void addShapedBand (int shape, const float* band, const float* drive, const float* mix, const float* level,
                                float* wet, std::size_t n, float tubeBias, float tubeNorm) noexcept
     {
@@ -89,7 +115,7 @@ struct Curves
                 break;
             }
             case 1: addBand (band, drive, mix, level, wet, n, [] (T x) { return tape (x); }); break;
-            case 2: addBand (band, drive, mix, level, wet, n, [] (T x) { return transistor (x); }); break;
+            case 2: addTransistorBand (band, drive, mix, level, wet, n); break;
             case 3: addBand (band, drive, mix, level, wet, n, [] (T x) { return fuzz (x); }); break;
             default: addBand (band, drive, mix, level, wet, n, [] (T x) { return fold (x); }); break;
         }
