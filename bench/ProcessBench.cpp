@@ -1,3 +1,4 @@
+#include "FactoryPrograms.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@ struct ProcessCase
     int blockSize;
     int quality = 0; // the quality parameter's choice: 0 standard, 1 high
     bool spectrum = false;
+    int shape = -1; // a curve for every band instead of the program's, when not -1
 };
 
 void processBlocks (benchmark::State& state, ProcessCase c)
@@ -40,6 +42,12 @@ void processBlocks (benchmark::State& state, ProcessCase c)
     layout.outputBuses.add (set);
     processor.setBusesLayout (layout);
     processor.setCurrentProgram (c.program);
+    if (c.shape >= 0)
+        for (int band = 1; band <= 4; ++band)
+        {
+            auto* shape = processor.apvts.getParameter (zt::id::shape (band));
+            shape->setValueNotifyingHost (shape->convertTo0to1 ((float) c.shape));
+        }
     auto* quality = processor.apvts.getParameter ("quality");
     quality->setValueNotifyingHost (quality->convertTo0to1 ((float) c.quality));
     processor.setRateAndBufferSizeDetails (c.sampleRate, c.blockSize);
@@ -112,13 +120,28 @@ const bool registered = []
     benchmark::RegisterBenchmark ("processBlocks/DrumSmasher/48k_stereo_64/spectrum", processBlocks,
                                   ProcessCase { 1, 48000.0, 2, 64, 0, true });
 
-    // The high-quality path's costliest curves, which call the C library once a sample: Transistor
-    // ("Tightener") and Fold ("Chord Bright"), at the headline setting.
+    // The programs of the two curves with the most arithmetic, Transistor ("Tightener") and Fold
+    // ("Chord Bright"), at the headline setting.
     for (const auto& program : { std::pair<const char*, int> { "Tightener", 5 }, std::pair<const char*, int> { "ChordBright", 10 } })
         for (int quality : { 0, 1 })
             benchmark::RegisterBenchmark ((juce::String ("processBlocks/") + (quality == 1 ? "High/" : "") + program.first
                                            + "/48k_stereo_512").toRawUTF8(),
                                           processBlocks, ProcessCase { program.second, 48000.0, 2, 512, quality });
+
+    // Every factory program in both qualities at the headline setting, and every curve on all four
+    // bands of "Init" in both: no program may fall far behind the others, whatever its curve.
+    for (int quality : { 0, 1 })
+    {
+        const juce::String prefix = quality == 1 ? "High/" : "Standard/";
+        for (int program = 0; program < zt::numFactoryPresets; ++program)
+            benchmark::RegisterBenchmark (("programs/" + prefix + juce::String (program).paddedLeft ('0', 2) + "_"
+                                           + juce::String (zt::factoryPresets[program].name).removeCharacters (" "))
+                                              .toRawUTF8(),
+                                          processBlocks, ProcessCase { program, 48000.0, 2, 512, quality });
+        for (int shape = 0; shape < zt::shapeNames.size(); ++shape)
+            benchmark::RegisterBenchmark (("curves/" + prefix + zt::shapeNames[shape]).toRawUTF8(), processBlocks,
+                                          ProcessCase { 0, 48000.0, 2, 512, quality, false, shape });
+    }
     return true;
 }();
 

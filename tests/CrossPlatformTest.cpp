@@ -1,8 +1,8 @@
 // The Linux and the Windows builds of the VST3 plug-in side by side, through files in a folder both
 // see (ZT4_EXCHANGE_DIR; scripts/test-windows.sh runs the Linux host tests, then the Windows ones under
 // Wine, then the Linux ones again). Each saves a state the other restores; Linux leaves the test signal
-// and zt4-render's output for every factory program, which the Windows plug-in must reproduce to within
-// rounding; under a display, the Windows editor is photographed at two sizes.
+// and zt4-render's output for every factory program, which the Windows plug-in must reproduce bit for
+// bit; under a display, the Windows editor is photographed at two sizes.
 //
 // The tests exist only while ZT4_EXCHANGE_DIR is set, so the ordinary test runs neither list nor skip them.
 
@@ -197,26 +197,11 @@ juce::File renderWithTool (const juce::File& input, int program, const char* pla
 
 juce::String decibels (double db) { return std::isinf (db) ? juce::String ("identical") : juce::String (db, 1) + " dB"; }
 
-/** Whether a band plays a curve that the C library computes: the transistor's power and the fold's sine
-    may differ in the last bit from one C library to another (glibc's and MinGW-w64's do). The other
-    curves and every filter are the product's own arithmetic, compiled to round alike everywhere; the
-    filters' coefficients come from the C library's double-precision functions, rounded to float, which
-    hides their last bits at the factory programs' settings (another setting could show one). */
-bool playsTheCLibrarysCurves (juce::AudioProcessor& processor)
-{
-    for (int band = 1; band <= 4; ++band)
-    {
-        const auto* shape = parameterNamed (processor, "Band " + juce::String (band) + " Shape");
-        EXPECT_NE (shape, nullptr) << band;
-        if (shape != nullptr && juce::StringArray { "Transistor", "Fold" }.contains (shape->getCurrentValueAsText()))
-            return true;
-    }
-    return false;
-}
-
 // Linux writes the signal and its renderer's output of every program; the plug-in and the renderer on
-// either platform must play the same: bit for bit, but for the last bits of the C library's functions,
-// which must stay far below audibility.
+// either platform must play the same, bit for bit. Every curve is the product's own arithmetic, compiled
+// to round alike everywhere; the filters' coefficients come from the C library's double-precision
+// functions, rounded to float, which hides their last bits at the factory programs' settings (another
+// setting could show one).
 void programsPlayAsTheLinuxRenderer()
 {
     const auto input = exchangeFolder().getChildFile ("input.wav");
@@ -241,12 +226,12 @@ void programsPlayAsTheLinuxRenderer()
         const auto hosted = differenceDb (expected, render (*plugin, signal));
         std::cout << "program " << program << " (" << name << "), against Linux zt4-render: " << thisPlatform
                   << " plug-in " << decibels (hosted);
-        const auto bound = playsTheCLibrarysCurves (*plugin) ? -100.0 : -std::numeric_limits<double>::infinity();
-        EXPECT_LE (hosted, bound) << name;
+        const auto identical = -std::numeric_limits<double>::infinity();
+        EXPECT_EQ (hosted, identical) << name;
 #if JUCE_WINDOWS
         const auto rendered = differenceDb (expected, readWav (renderWithTool (input, program, thisPlatform)));
         std::cout << ", " << thisPlatform << " zt4-render " << decibels (rendered);
-        EXPECT_LE (rendered, bound) << name;
+        EXPECT_EQ (rendered, identical) << name;
 #endif
         std::cout << "\n";
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CurveMath.h"
+#include "ScalarLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,11 +30,8 @@ struct Shaper
 
     static float tape (float x) noexcept { return x / std::sqrt (x * x + 1.0f); }
 
-    static float transistor (float x) noexcept
-    {
-        const float x2 = x * x;
-        return x / std::pow (x2 * x2 * x2 + 1.0f, 0.16666667f);
-    }
+    /** x / (x^6 + 1)^(1/6), within 1.2 units in the last place (CurveMath). */
+    static float transistor (float x) noexcept { return CurveMath<simd::ScalarLanes>::transistor (x); }
 
     /** Asymmetric clipping with nearly matched slopes at zero. */
     static float fuzz (float x) noexcept
@@ -41,7 +41,8 @@ struct Shaper
         return x >= 0.0f ? positive : negative;
     }
 
-    static float fold (float x) noexcept { return std::sin (1.4f * x); }
+    /** sin (1.4 x), within half a unit in the last place of the sine of the rounded 1.4 x (CurveMath). */
+    static float fold (float x) noexcept { return CurveMath<simd::ScalarLanes>::sin (1.4f * x); }
 
     static float tubeBias() noexcept
     {

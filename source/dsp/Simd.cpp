@@ -1,36 +1,14 @@
 #include "Simd.h"
 
+#include "CurveMath.h"
+#include "ScalarLanes.h"
+
 #include <initializer_list>
-#include <math.h>
 
 namespace
 {
 // One sample at a time: the reference path, and the one for machines without a vector path here.
-struct ScalarLanes
-{
-    using T = float;
-    static constexpr std::size_t lanes = 1;
-    static T load (const float* p) noexcept { return *p; }
-    static T loadOne (const float* p) noexcept { return *p; }
-    static void store (float* p, T v) noexcept { *p = v; }
-    static void storeOne (float* p, T v) noexcept { *p = v; }
-    static T set1 (float v) noexcept { return v; }
-    static T add (T a, T b) noexcept { return a + b; }
-    static T sub (T a, T b) noexcept { return a - b; }
-    static T mul (T a, T b) noexcept { return a * b; }
-    static T div (T a, T b) noexcept { return a / b; }
-    static T neg (T a) noexcept { return -a; }
-    static T min (T a, T b) noexcept { return a < b ? a : b; }
-    static T max (T a, T b) noexcept { return a > b ? a : b; }
-    static T abs (T a) noexcept { return ::fabsf (a); }
-    static T sqrt (T a) noexcept { return ::sqrtf (a); }
-    static bool lessThan (T a, T b) noexcept { return a < b; }
-    static bool greaterThan (T a, T b) noexcept { return a > b; }
-    static bool greaterOrEqual (T a, T b) noexcept { return a >= b; }
-    static T select (bool m, T a, T b) noexcept { return m ? a : b; }
-    template <typename F>
-    static T map (T a, F f) noexcept { return f (a); }
-};
+using ScalarLanes = zt::simd::ScalarLanes;
 
 #include "SimdCurves.inl"
 } // namespace

@@ -5,8 +5,9 @@
 
 #include "Simd.h"
 
+#include "CurveMath.h"
+
 #include <immintrin.h>
-#include <math.h>
 
 namespace
 {
@@ -34,15 +35,29 @@ struct Lanes
     static T greaterOrEqual (T a, T b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
     static T select (T m, T a, T b) noexcept { return _mm256_blendv_ps (b, a, m); }
 
-    // Library functions lane by lane: the same calls the one-sample code makes.
-    template <typename F>
-    static T map (T a, F f) noexcept
+    static T floatOfBits (T a) noexcept { return _mm256_cvtepi32_ps (_mm256_castps_si256 (a)); }
+    static T bitsOfTruncated (T a) noexcept { return _mm256_castsi256_ps (_mm256_cvttps_epi32 (a)); }
+
+    using D = __m256d;
+    static constexpr std::size_t doubleRegisters = 2;
+    static void widen (T a, D* d) noexcept
     {
-        alignas (32) float v[lanes];
-        _mm256_store_ps (v, a);
-        for (std::size_t i = 0; i < lanes; ++i)
-            v[i] = f (v[i]);
-        return _mm256_load_ps (v);
+        d[0] = _mm256_cvtps_pd (_mm256_castps256_ps128 (a));
+        d[1] = _mm256_cvtps_pd (_mm256_extractf128_ps (a, 1));
+    }
+    static T narrow (const D* d) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (d[0])), _mm256_cvtpd_ps (d[1]), 1);
+    }
+    static D set1d (double v) noexcept { return _mm256_set1_pd (v); }
+    static D addd (D a, D b) noexcept { return _mm256_add_pd (a, b); }
+    static D subd (D a, D b) noexcept { return _mm256_sub_pd (a, b); }
+    static D muld (D a, D b) noexcept { return _mm256_mul_pd (a, b); }
+    static D mind (D a, D b) noexcept { return _mm256_min_pd (a, b); }
+    static D maxd (D a, D b) noexcept { return _mm256_max_pd (a, b); }
+    static D negateWhereOdd (D value, D integer) noexcept
+    {
+        return _mm256_xor_pd (value, _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (integer), 63)));
     }
 };
 

@@ -1,6 +1,6 @@
 // The band stage's curves, written once over a lane type V and included, inside an unnamed
 // namespace, by each instruction-set file, so every copy stays private to its file. No includes
-// here: each including file brings the intrinsics its V needs and ::powf and ::sinf.
+// here: each including file brings the intrinsics its V needs and zt::CurveMath.
 //
 // V provides the register type T (several samples side by side), its lane count, and the IEEE
 // operations the curves use. Each lane performs exactly the operations of zt::Shaper in the same
@@ -38,13 +38,7 @@ struct Curves
 
     static T tape (T x) noexcept { return V::div (x, V::sqrt (V::add (V::mul (x, x), V::set1 (1.0f)))); }
 
-    static T transistor (T x) noexcept
-    {
-        const T x2 = V::mul (x, x);
-        const T root = V::map (V::add (V::mul (V::mul (x2, x2), x2), V::set1 (1.0f)),
-                               [] (float v) { return ::powf (v, 0.16666667f); });
-        return V::div (x, root);
-    }
+    static T transistor (T x) noexcept { return zt::CurveMath<V>::transistor (x); }
 
     static T fuzz (T x) noexcept
     {
@@ -53,10 +47,7 @@ struct Curves
         return V::select (V::greaterOrEqual (x, V::set1 (0.0f)), positive, negative);
     }
 
-    static T fold (T x) noexcept
-    {
-        return V::map (V::mul (V::set1 (1.4f), x), [] (float v) { return ::sinf (v); });
-    }
+    static T fold (T x) noexcept { return zt::CurveMath<V>::sin (V::mul (V::set1 (1.4f), x)); }
 
     // wet += ((curve (drive * d) - d) * mix + d) * level where level > 0, as the band stage does.
     template <typename Curve>
@@ -86,6 +77,32 @@ struct Curves
         }
     }
 
+    // addBand for the transistor curve, two registers at a time through its chain of operations.
+    static void addTransistorBand (const float* band, const float* drive, const float* mix, const float* level,
+                                   float* wet, std::size_t n) noexcept
+    {
+        std::size_t i = 0;
+        for (; i + 2 * V::lanes <= n; i += 2 * V::lanes)
+        {
+            T d[2], x[2], y[2];
+            for (std::size_t r = 0; r < 2; ++r)
+            {
+                d[r] = V::load (band + i + r * V::lanes);
+                x[r] = V::mul (V::load (drive + i + r * V::lanes), d[r]);
+            }
+            zt::CurveMath<V>::template transistor<2> (x, y);
+            for (std::size_t r = 0; r < 2; ++r)
+            {
+                const std::size_t at = i + r * V::lanes;
+                const T l = V::load (level + at);
+                const T contribution = V::mul (V::add (V::mul (V::sub (y[r], d[r]), V::load (mix + at)), d[r]), l);
+                const T w = V::load (wet + at);
+                V::store (wet + at, V::select (V::greaterThan (l, V::set1 (0.0f)), V::add (w, contribution), w));
+            }
+        }
+        addBand (band + i, drive + i, mix + i, level + i, wet + i, n - i, [] (T x) { return transistor (x); });
+    }
+
     static void addShapedBand (int shape, const float* band, const float* drive, const float* mix, const float* level,
                                float* wet, std::size_t n, float tubeBias, float tubeNorm) noexcept
     {
@@ -98,7 +115,7 @@ struct Curves
                 break;
             }
             case 1: addBand (band, drive, mix, level, wet, n, [] (T x) { return tape (x); }); break;
-            case 2: addBand (band, drive, mix, level, wet, n, [] (T x) { return transistor (x); }); break;
+            case 2: addTransistorBand (band, drive, mix, level, wet, n); break;
             case 3: addBand (band, drive, mix, level, wet, n, [] (T x) { return fuzz (x); }); break;
             default: addBand (band, drive, mix, level, wet, n, [] (T x) { return fold (x); }); break;
         }

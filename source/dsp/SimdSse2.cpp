@@ -4,8 +4,9 @@
 
 #include "Simd.h"
 
+#include "CurveMath.h"
+
 #include <immintrin.h>
-#include <math.h>
 
 namespace
 {
@@ -33,15 +34,26 @@ struct Lanes
     static T greaterOrEqual (T a, T b) noexcept { return _mm_cmpge_ps (a, b); }
     static T select (T m, T a, T b) noexcept { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); }
 
-    // Library functions lane by lane: the same calls the one-sample code makes.
-    template <typename F>
-    static T map (T a, F f) noexcept
+    static T floatOfBits (T a) noexcept { return _mm_cvtepi32_ps (_mm_castps_si128 (a)); }
+    static T bitsOfTruncated (T a) noexcept { return _mm_castsi128_ps (_mm_cvttps_epi32 (a)); }
+
+    using D = __m128d;
+    static constexpr std::size_t doubleRegisters = 2;
+    static void widen (T a, D* d) noexcept
     {
-        alignas (32) float v[lanes];
-        _mm_store_ps (v, a);
-        for (std::size_t i = 0; i < lanes; ++i)
-            v[i] = f (v[i]);
-        return _mm_load_ps (v);
+        d[0] = _mm_cvtps_pd (a);
+        d[1] = _mm_cvtps_pd (_mm_movehl_ps (a, a));
+    }
+    static T narrow (const D* d) noexcept { return _mm_movelh_ps (_mm_cvtpd_ps (d[0]), _mm_cvtpd_ps (d[1])); }
+    static D set1d (double v) noexcept { return _mm_set1_pd (v); }
+    static D addd (D a, D b) noexcept { return _mm_add_pd (a, b); }
+    static D subd (D a, D b) noexcept { return _mm_sub_pd (a, b); }
+    static D muld (D a, D b) noexcept { return _mm_mul_pd (a, b); }
+    static D mind (D a, D b) noexcept { return _mm_min_pd (a, b); }
+    static D maxd (D a, D b) noexcept { return _mm_max_pd (a, b); }
+    static D negateWhereOdd (D value, D integer) noexcept
+    {
+        return _mm_xor_pd (value, _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (integer), 63)));
     }
 };
 
