@@ -56,6 +56,7 @@ target_sources(ZT4 PRIVATE
     source/artwork/Fonts.cpp
     source/widgets/AnalogLookAndFeel.cpp
     source/widgets/Knob.cpp
+    source/widgets/SwitchPositions.cpp
     source/widgets/ParameterMenu.cpp
     source/widgets/ValueEntry.cpp
     source/widgets/ToggleSwitch.cpp

@@ -146,7 +146,7 @@ void FacePanel::addSwitchGroup (const juce::String& paramID, const juce::String&
     captions.push_back ({ caption, { (float) (94 + x), 697.0f, 44.0f, 26.0f }, juce::Justification::centredLeft, ui::silk });
 }
 
-void FacePanel::addPositionNames (const Knob& rotarySwitch, const juce::StringArray& names)
+void FacePanel::addPositionNames (Knob& rotarySwitch, const juce::StringArray& names)
 {
     // Engraved at the outer end of each position's tick (the look and feel's "switch" draws them out
     // to 1.22 times its radius): the upper one centred above it, those to the sides set off from it
@@ -155,6 +155,8 @@ void FacePanel::addPositionNames (const Knob& rotarySwitch, const juce::StringAr
     const auto radius = 0.8f * 0.5f * juce::jmin (area.getWidth(), area.getHeight());
     const auto rotary = rotarySwitch.slider.getRotaryParameters();
     constexpr float width = 32.0f;
+    constexpr float scale = 0.8f;
+    std::vector<juce::Rectangle<float>> clickAreas;
     for (int i = 0; i < names.size(); ++i)
     {
         const auto phi = rotary.startAngleRadians
@@ -162,12 +164,18 @@ void FacePanel::addPositionNames (const Knob& rotarySwitch, const juce::StringAr
         const auto at = area.getCentre().getPointOnCircumference (1.3f * radius, phi);
         const auto side = std::sin (phi);
         if (side < -0.3f)
-            captions.push_back ({ names[i], { at.x - 2.0f - width, at.y, width, 0.0f }, juce::Justification::centredRight, ui::silk, 0.8f });
+            captions.push_back ({ names[i], { at.x - 2.0f - width, at.y, width, 0.0f }, juce::Justification::centredRight, ui::silk, scale });
         else if (side > 0.3f)
-            captions.push_back ({ names[i], { at.x + 2.0f, at.y, width, 0.0f }, juce::Justification::centredLeft, ui::silk, 0.8f });
+            captions.push_back ({ names[i], { at.x + 2.0f, at.y, width, 0.0f }, juce::Justification::centredLeft, ui::silk, scale });
         else
-            captions.push_back ({ names[i], { at.x - width / 2.0f, at.y - 6.0f, width, 0.0f }, juce::Justification::centred, ui::silk, 0.8f });
+            captions.push_back ({ names[i], { at.x - width / 2.0f, at.y - 6.0f, width, 0.0f }, juce::Justification::centred, ui::silk, scale });
+
+        clickAreas.push_back (engravingBox (captions.back().area, scale));
     }
+
+    // Over the switch's own edge, so that a click on a name selects it rather than stepping.
+    qualityPositions = std::make_unique<SwitchPositions> (rotarySwitch.slider, std::move (clickAreas));
+    addAndMakeVisible (*qualityPositions);
 }
 
 void FacePanel::stepProgram (int delta)

@@ -80,13 +80,15 @@ public:
     juce::TextButton prevButton { "<" };
     juce::TextButton nextButton { ">" };
     std::vector<Caption> captions;
+    /** The quality switch's engraved position names, where a click selects that position. */
+    std::unique_ptr<SwitchPositions> qualityPositions;
 
 private:
     void addKnob (const juce::String& paramID, const juce::String& caption, const juce::String& style,
                   juce::Rectangle<int> bounds);
     void addSwitchGroup (const juce::String& paramID, const juce::String& caption, juce::Colour lampColour,
                          std::vector<std::unique_ptr<Lamp>>& lamps, int x);
-    void addPositionNames (const Knob& rotarySwitch, const juce::StringArray& names);
+    void addPositionNames (Knob& rotarySwitch, const juce::StringArray& names);
     void stepProgram (int delta);
     void selectProgram (int index);
     /** Shows a program in the box and the nixie without selecting it. */

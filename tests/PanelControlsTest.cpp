@@ -1,0 +1,123 @@
+#include "HeadlessEditor.h"
+#include "ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+// The panel's controls as a musician meets them in a host's window: the rotary switch that steps on
+// a click.
+namespace
+{
+struct GestureCount final : juce::AudioProcessorParameter::Listener
+{
+    juce::AudioProcessorParameter& parameter;
+    int begins = 0, ends = 0;
+
+    explicit GestureCount (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureCount() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+};
+
+// A face panel in a stand-in window at 100 %, so that panel and window coordinates agree.
+class PanelControlsTest : public ::testing::Test
+{
+protected:
+    ZT4Processor processor;
+    zt::FacePanel panel { processor };
+    zt::HeadlessWindow window;
+
+    PanelControlsTest()
+    {
+        window.setBounds (panel.getBounds());
+        window.addAndMakeVisible (panel);
+        window.show();
+        window.peer()->focusable = true;
+    }
+
+    ~PanelControlsTest() override { window.removeChildComponent (&panel); }
+
+    zt::Knob& knob (const juce::String& paramID)
+    {
+        for (auto& k : panel.knobs)
+            if (k->slider.getName() == paramID)
+                return *k;
+        throw std::runtime_error ("no knob for " + paramID.toStdString());
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& paramID) { return *processor.apvts.getParameter (paramID); }
+    void set (const juce::String& paramID, float value) { parameter (paramID).setValueNotifyingHost (parameter (paramID).convertTo0to1 (value)); }
+    float get (const juce::String& paramID) { return processor.apvts.getRawParameterValue (paramID)->load(); }
+
+    void click (juce::Point<float> at)
+    {
+        window.moveTo (at);
+        window.press (at);
+        window.release (at);
+    }
+};
+
+// ---------------------------------------------------------------- the quality switch
+
+TEST_F (PanelControlsTest, TheQualitySwitchStepsOnAClickAndTakesAPositionFromItsName)
+{
+    enum { standard, high, rendering };
+    auto& quality = knob (zt::id::quality);
+    ASSERT_NE (panel.qualityPositions, nullptr);
+    const auto face = quality.getBounds().toFloat().getCentre().withY ((float) quality.getY() + 22.0f);
+    const auto name = [&] (int position) { return panel.qualityPositions->area (position).getCentre(); };
+
+    const struct { const char* what; int from; std::function<juce::Point<float>()> where; int to; } cases[] {
+        { "the knob, from STD", standard, [&] { return face; }, high },
+        { "the knob, from HIGH", high, [&] { return face; }, rendering },
+        { "the knob, from RENDER (round to the first)", rendering, [&] { return face; }, standard },
+        { "RENDER's name", standard, [&] { return name (rendering); }, rendering },
+        { "STD's name", rendering, [&] { return name (standard); }, standard },
+        { "HIGH's name", standard, [&] { return name (high); }, high },
+        { "the name of the position it is at", high, [&] { return name (high); }, high },
+    };
+
+    for (const auto& c : cases)
+    {
+        set (zt::id::quality, (float) c.from);
+        GestureCount gestures (parameter (zt::id::quality));
+        click (c.where());
+        EXPECT_EQ (get (zt::id::quality), (float) c.to) << c.what;
+        EXPECT_EQ (gestures.begins, 1) << c.what;
+        EXPECT_EQ (gestures.ends, 1) << c.what;
+    }
+
+    // Each click of a double-click steps: a switch clicked twice has moved two positions, not back to STD.
+    set (zt::id::quality, (float) standard);
+    window.moveTo (face);
+    const auto later = juce::Time::currentTimeMillis() + 1000000;
+    for (const auto& [ms, down] : { std::pair { 0, true }, { 50, false }, { 150, true }, { 200, false } })
+        window.peer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, face,
+                                         down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                         1.0f, 0.0f, later + ms);
+    EXPECT_EQ (get (zt::id::quality), (float) rendering) << "double-click";
+}
+
+TEST_F (PanelControlsTest, ATurnOfTheQualitySwitchIsNoClick)
+{
+    auto& quality = knob (zt::id::quality);
+    auto at = quality.getBounds().toFloat().getCentre().withY ((float) quality.getY() + 22.0f);
+    set (zt::id::quality, 0.0f);
+
+    // Up by half of its 110 units: one position, and none more when it is let go.
+    window.moveTo (at);
+    window.press (at);
+    for (int i = 0; i < 6; ++i)
+    {
+        at.y -= 10.0f;
+        window.dragTo (at);
+    }
+    window.release (at);
+    EXPECT_EQ (get (zt::id::quality), 1.0f);
+
+    // A shape selector turns and never steps on a click.
+    set (zt::id::shape (2), 2.0f);
+    click (knob (zt::id::shape (2)).getBounds().toFloat().getCentre().withY ((float) knob (zt::id::shape (2)).getY() + 40.0f));
+    EXPECT_EQ (get (zt::id::shape (2)), 2.0f);
+}
+} // namespace
