@@ -121,3 +121,50 @@ TEST_F (PanelControlsTest, ATurnOfTheQualitySwitchIsNoClick)
     EXPECT_EQ (get (zt::id::shape (2)), 2.0f);
 }
 } // namespace
+
+// ---------------------------------------------------------------- a click gives a knob the keys
+
+// In a host's window the keyboard reaches the window after the click, and the framework then hands it
+// to the control that had it when the window lost it: the last knob dragged, not the one clicked.
+TEST_F (PanelControlsTest, AClickGivesTheKnobTheKeysEvenWhenTheWindowGetsThemLater)
+{
+    auto& dragged = knob (zt::id::input);
+    auto& clicked = knob (zt::id::output);
+    const auto faceOf = [] (zt::Knob& k) { return k.getBounds().toFloat().getCentre().withY ((float) k.getY() + 40.0f); };
+
+    auto at = faceOf (dragged);
+    window.moveTo (at);
+    window.press (at);
+    window.dragTo (at.translated (0.0f, -5.0f));
+    window.release (at.translated (0.0f, -5.0f));
+    ASSERT_TRUE (dragged.slider.hasKeyboardFocus (false));
+
+    // The host takes the keyboard; the window gets it back only after the next click.
+    auto& peer = *window.peer();
+    peer.focusable = false;
+    peer.handleFocusLoss();
+    click (faceOf (clicked));
+    peer.focusable = true;
+    peer.handleFocusGain();
+
+    const auto draggedBefore = get (zt::id::input), clickedBefore = get (zt::id::output);
+    EXPECT_TRUE (clicked.slider.hasKeyboardFocus (false));
+    peer.key (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_EQ (get (zt::id::input), draggedBefore) << "the key went to the knob dragged before";
+    EXPECT_GT (get (zt::id::output), clickedBefore);
+
+    // Once it had them, the keyboard goes where the framework sends it: Tab moves on from there.
+    peer.key (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_FALSE (clicked.slider.hasKeyboardFocus (false));
+
+    // A later click on the bare panel, while the window still has no keys, leaves no control waiting for them.
+    peer.focusable = false;
+    peer.handleFocusLoss();
+    click (faceOf (clicked));
+    const juce::Point<float> bare { 620.0f, 400.0f };
+    ASSERT_EQ (panel.getComponentAt (bare.toInt()), &panel);
+    click (bare);
+    peer.focusable = true;
+    peer.handleFocusGain();
+    EXPECT_FALSE (clicked.slider.hasKeyboardFocus (false));
+}

@@ -91,6 +91,8 @@ FacePanel::FacePanel (ZT4Processor& p)
     nextButton.setBounds (864, 56, 34, 34);
 
     setSize (designWidth, designHeight);
+    // Sees every click on the panel's controls, after the control itself has.
+    addMouseListener (this, true);
 
     // Last: the artwork engraves the captions of every knob and switch created above.
     auto& shared = *processor.sharedBackground;
@@ -176,6 +178,34 @@ void FacePanel::addPositionNames (Knob& rotarySwitch, const juce::StringArray& n
     // Over the switch's own edge, so that a click on a name selects it rather than stepping.
     qualityPositions = std::make_unique<SwitchPositions> (rotarySwitch.slider, std::move (clickAreas));
     addAndMakeVisible (*qualityPositions);
+}
+
+void FacePanel::mouseDown (const juce::MouseEvent& e)
+{
+    // A click gives the control under it the keys. In a host's window the keyboard may come to the
+    // window only after the click (X11 hands focus over asynchronously, and the host may hold it), and
+    // the framework then gives it back to the control that had it before: the one clicked takes it then.
+    auto* clicked = e.eventComponent;
+    while (clicked != nullptr && clicked != this && ! clicked->getWantsKeyboardFocus())
+        clicked = clicked->getParentComponent();
+
+    const bool waits = clicked != nullptr && clicked != this && ! clicked->hasKeyboardFocus (false);
+    clickedWithoutKeys = waits ? clicked : nullptr;
+}
+
+void FacePanel::focusOfChildComponentChanged (FocusChangeType)
+{
+    auto* wanted = clickedWithoutKeys.getComponent();
+    if (wanted == nullptr)
+        return;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! isParentOf (focused))
+        return;
+
+    clickedWithoutKeys = nullptr;
+    if (focused != wanted && wanted->isShowing())
+        wanted->grabKeyboardFocus();
 }
 
 void FacePanel::stepProgram (int delta)

@@ -21,6 +21,8 @@ public:
     ~FacePanel() override;
 
     void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     /** One animation step: carries the processor's live values to the indicators.
         dt is the time since the previous step, 0.001...0.1 s. */
@@ -100,6 +102,8 @@ private:
 
     int lastProgram = -1;
     float clipHold = 0.0f;
+    // The control clicked while the window did not have the keyboard, until the keyboard arrives.
+    juce::Component::SafePointer<juce::Component> clickedWithoutKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)
 };
