@@ -67,7 +67,8 @@ target_sources(ZT4 PRIVATE
     source/widgets/SpectrumTrace.cpp
     source/editor/FacePanel.cpp
     source/editor/PanelArtwork.cpp
-    source/editor/PluginEditor.cpp)
+    source/editor/PluginEditor.cpp
+    source/editor/PointerWatch.cpp)
 
 # Every folder is on the include path, so a file names another by its file name alone.
 foreach(folder IN ITEMS plugin parameters state dsp artwork widgets editor)

@@ -1,10 +1,11 @@
 #include "HeadlessEditor.h"
 #include "ParameterIds.h"
+#include "WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
 // The panel's controls as a musician meets them in a host's window: the rotary switch that steps on
-// a click.
+// a click, a click that gives a knob the keys, and hover read-outs that go with the pointer.
 namespace
 {
 struct GestureCount final : juce::AudioProcessorParameter::Listener
@@ -167,4 +168,57 @@ TEST_F (PanelControlsTest, AClickGivesTheKnobTheKeysEvenWhenTheWindowGetsThemLat
     peer.focusable = true;
     peer.handleFocusGain();
     EXPECT_FALSE (clicked.slider.hasKeyboardFocus (false));
+}
+
+// ---------------------------------------------------------------- hover read-outs
+
+// A host's window may withhold the leave (during a grab of its own or of the window manager's): what
+// the pointer showed stays until the next animation step finds the pointer outside the window.
+TEST (HoverReadouts, GoAtTheNextStepWhenThePointerLeftUnreported)
+{
+    ZT4Processor processor;
+    zt::test::HeadlessEditor shown (processor);
+    auto& editor = shown.editor;
+    auto& panel = editor.getPanel();
+    auto& peer = *shown.window.peer();
+    juce::Point<float> pointer;
+    editor.pointerWatch.setPointerSource ([&] { return pointer; });
+
+    auto& display = panel.bandDisplay;
+    zt::test::paintWhole (display); // lays out the plot the edges are found on
+    const auto onEdge = display.getPosition().toFloat()
+                        + juce::Point<float> (display.freqToX (display.edge (2)), display.getPlot().getCentreY());
+    auto& output = *panel.knobs[6];
+    ASSERT_EQ (output.slider.getName(), "output");
+    const auto onKnob = output.getBounds().toFloat().getCentre().withY ((float) output.getY() + 40.0f);
+    const auto underMouse = [] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(); };
+
+    const struct { const char* what; juce::Point<float> at; std::function<bool()> shown; } hovers[] {
+        { "an edge's frequency", onEdge, [&] { return display.getHoverIndex() == 2; } },
+        { "a knob's read-out and tooltip", onKnob, [&] { return output.slider.isMouseOverOrDragging (false); } },
+    };
+
+    for (const auto& h : hovers)
+    {
+        peer.moveTo (h.at);
+        pointer = h.at;
+        ASSERT_TRUE (h.shown()) << h.what;
+
+        editor.timerCallback();
+        EXPECT_TRUE (h.shown()) << h.what << ": the pointer is still there";
+
+        pointer = { 1500.0f, 300.0f };
+        editor.timerCallback();
+        EXPECT_FALSE (h.shown()) << h.what;
+        EXPECT_EQ (underMouse(), nullptr) << h.what << ": the tooltip window asks the same mouse source";
+    }
+
+    // An edge dragged out of the window keeps its drag until the button comes up.
+    peer.moveTo (onEdge);
+    peer.press (onEdge);
+    peer.dragTo ({ 1500.0f, onEdge.y });
+    editor.timerCallback();
+    EXPECT_EQ (display.getDragIndex(), 2);
+    peer.release ({ 1500.0f, onEdge.y });
+    EXPECT_EQ (display.getDragIndex(), -1);
 }

@@ -74,4 +74,5 @@ void ZT4Editor::timerCallback()
     const auto dt = animationStep (now - lastTickMs);
     lastTickMs = now;
     panel.tick (dt);
+    pointerWatch.check();
 }

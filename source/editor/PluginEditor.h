@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FacePanel.h"
+#include "PointerWatch.h"
 
 /** The plug-in's window: a thin frame that scales the face panel to whatever size the
     host gives it and drives the panel's animation at 30 frames a second. */
@@ -23,6 +24,9 @@ public:
     static float panelScale (int width, int height) noexcept;
 
     zt::FacePanel& getPanel() noexcept { return panel; }
+
+    /** Ends the hover a host's window never reported the end of; each animation step asks it. */
+    zt::PointerWatch pointerWatch { *this };
 
 private:
     ZT4Processor& zt4;
