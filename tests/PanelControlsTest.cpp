@@ -222,3 +222,42 @@ TEST (HoverReadouts, GoAtTheNextStepWhenThePointerLeftUnreported)
     peer.release ({ 1500.0f, onEdge.y });
     EXPECT_EQ (display.getDragIndex(), -1);
 }
+
+// ---------------------------------------------------------------- a new size
+
+// The size reopens with the session, so the host must be told when it changes, and only then.
+TEST (EditorSize, ANewSizeTellsTheHostTheStateChangedAndOpeningDoesNot)
+{
+    struct Listener final : juce::AudioProcessorListener
+    {
+        int stateChanges = 0, otherChanges = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            ++(details.nonParameterStateChanged ? stateChanges : otherChanges);
+        }
+    };
+
+    for (const auto stored : { 1.0f, 0.93f, 0.7f, 1.5f })
+    {
+        ZT4Processor processor;
+        processor.editorScale.store (stored);
+        Listener host;
+        processor.addListener (&host);
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            EXPECT_EQ (host.stateChanges, 0) << "opening at " << stored;
+
+            editor->setSize (editor->getWidth(), editor->getHeight());
+            EXPECT_EQ (host.stateChanges, 0) << "the same size again, at " << stored;
+
+            editor->setSize (1232, 836);
+            EXPECT_EQ (host.stateChanges, 1) << "from " << stored << " to 110 %";
+            editor->setSize (1400, 950);
+            EXPECT_EQ (host.stateChanges, 2) << "from " << stored << " on to 125 %";
+        }
+        EXPECT_EQ (host.stateChanges, 2) << "closing at " << stored;
+        EXPECT_EQ (host.otherChanges, 0);
+        processor.removeListener (&host);
+    }
+}

@@ -26,6 +26,7 @@ ZT4Editor::ZT4Editor (ZT4Processor& p)
 
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
     startTimerHz (30);
+    opened = true;
 }
 
 ZT4Editor::~ZT4Editor()
@@ -52,8 +53,19 @@ void ZT4Editor::resized()
                             .translated (std::round (0.5f * (w - scale * (float) zt::FacePanel::designWidth)),
                                          std::round (0.5f * (h - scale * (float) zt::FacePanel::designHeight))));
 
-    if (scale > 0.0f)
-        zt4.editorScale.store (juce::jlimit (ZT4Processor::minEditorScale, ZT4Processor::maxEditorScale, scale));
+    if (scale <= 0.0f)
+        return;
+
+    const auto kept = juce::jlimit (ZT4Processor::minEditorScale, ZT4Processor::maxEditorScale, scale);
+    const auto before = zt4.editorScale.exchange (kept);
+
+    // The size is saved with the session, so a new one is a change the host must know of, or it closes
+    // the session without asking and it reopens at the old size. Not while the window is being built
+    // (the size limits pass through the smallest size on the way), nor for a size that rounds to the
+    // same window.
+    const auto windowWidth = [] (float s) { return juce::roundToInt (s * (float) zt::FacePanel::designWidth); };
+    if (opened && windowWidth (before) != windowWidth (kept))
+        zt4.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
 }
 
 float ZT4Editor::panelScale (int width, int height) noexcept

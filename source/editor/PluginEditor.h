@@ -34,6 +34,7 @@ private:
     zt::FacePanel panel;
     juce::TooltipWindow tooltips { this, 700 };
     double lastTickMs = 0.0;
+    bool opened = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZT4Editor)
 };
