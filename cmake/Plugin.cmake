@@ -56,6 +56,8 @@ target_sources(ZT4 PRIVATE
     source/artwork/Fonts.cpp
     source/widgets/AnalogLookAndFeel.cpp
     source/widgets/Knob.cpp
+    source/widgets/ProgramBox.cpp
+    source/widgets/ControlAccessibility.cpp
     source/widgets/SwitchPositions.cpp
     source/widgets/ParameterMenu.cpp
     source/widgets/ValueEntry.cpp

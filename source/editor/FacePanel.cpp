@@ -83,6 +83,8 @@ FacePanel::FacePanel (ZT4Processor& p)
     prevButton.onClick = [this] { stepProgram (-1); };
     nextButton.onClick = [this] { stepProgram (1); };
 
+    nameForScreenReaders();
+
     addAndMakeVisible (programBox);
     addAndMakeVisible (prevButton);
     addAndMakeVisible (nextButton);
@@ -142,6 +144,7 @@ void FacePanel::addSwitchGroup (const juce::String& paramID, const juce::String&
     lever.setBounds (62 + x, 688, 30, 44);
 
     auto& lamp = *lamps.emplace_back (std::make_unique<Lamp> (lampColour));
+    lamp.setTitle (processor.apvts.getParameter (paramID)->getName (64) + " lamp");
     addAndMakeVisible (lamp);
     lamp.setBounds (40 + x, 698, 24, 24);
 
@@ -206,6 +209,30 @@ void FacePanel::focusOfChildComponentChanged (FocusChangeType)
     clickedWithoutKeys = nullptr;
     if (focused != wanted && wanted->isShowing())
         wanted->grabKeyboardFocus();
+}
+
+void FacePanel::nameForScreenReaders()
+{
+    // What the indicators show, as a screen reader announces them; the knobs and levers are named
+    // after their parameters by themselves.
+    bandDisplay.setTitle ("Bands");
+    inMeter.setTitle ("Input level");
+    outMeter.setTitle ("Output level");
+    clipLamp.setTitle ("Clip lamp");
+    powerLamp.setTitle ("Power lamp");
+    nixie.setTitle ("Program number");
+
+    // The box's items are engraved capitals with their numbers; the names are told as they are written.
+    juce::StringArray numbered;
+    for (int i = 0; i < numFactoryPresets; ++i)
+    {
+        programBox.programNames.add (factoryPresets[i].name);
+        numbered.add (juce::String (i) + " " + factoryPresets[i].name);
+    }
+    programBox.setTitle ("Program");
+    programBox.setHelpText ("Factory programs: " + numbered.joinIntoString (", "));
+    prevButton.setTitle ("Previous program");
+    nextButton.setTitle ("Next program");
 }
 
 void FacePanel::stepProgram (int delta)

@@ -78,7 +78,7 @@ public:
     VUMeter inMeter { "INPUT", "INPUT", false };
     VUMeter outMeter { "OUTPUT", "OUTPUT", true };
     Nixie nixie;
-    juce::ComboBox programBox;
+    ProgramBox programBox;
     juce::TextButton prevButton { "<" };
     juce::TextButton nextButton { ">" };
     std::vector<Caption> captions;
@@ -91,6 +91,7 @@ private:
     void addSwitchGroup (const juce::String& paramID, const juce::String& caption, juce::Colour lampColour,
                          std::vector<std::unique_ptr<Lamp>>& lamps, int x);
     void addPositionNames (Knob& rotarySwitch, const juce::StringArray& names);
+    void nameForScreenReaders();
     void stepProgram (int delta);
     void selectProgram (int index);
     /** Shows a program in the box and the nixie without selecting it. */

@@ -17,6 +17,9 @@ ZT4Editor::ZT4Editor (ZT4Processor& p)
 
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (panel);
+    // A screen reader finds the panel's controls under the plug-in's name.
+    setTitle (JucePlugin_Name);
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
 
     setResizable (true, true);
     setResizeLimits (784, 532, 1680, 1140);

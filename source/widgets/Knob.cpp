@@ -1,6 +1,7 @@
 #include "Knob.h"
 
 #include "AnalogLookAndFeel.h"
+#include "ControlAccessibility.h"
 #include "ParameterMenu.h"
 
 #include <cmath>
@@ -114,6 +115,13 @@ bool KnobSlider::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+std::unique_ptr<juce::AccessibilityHandler> KnobSlider::createAccessibilityHandler()
+{
+    if (parameter == nullptr)
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider);
+    return parameterSliderHandler (*this, *parameter);
+}
+
 void KnobSlider::stepBy (double proportion)
 {
     const auto current = getValue();
@@ -198,6 +206,15 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     const auto tip = param->getName (64) + "  (double-click to reset)";
     setTooltip (tip);
     slider.setTooltip (tip);
+
+    // A screen reader meets the slider, by its parameter's name; the knob around it is only its frame.
+    slider.parameter = param;
+    slider.setTitle (param->getName (64));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this);
 }
 
 Knob::~Knob()

@@ -25,6 +25,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void startedDragging() override;
     void stoppedDragging() override;
 
@@ -40,6 +41,9 @@ public:
     /** A click that does not turn it steps a rotary switch to its next position, after the last
         back to the first; each click of a double-click steps too, rather than resetting it. */
     bool stepsOnClick = false;
+
+    /** The parameter a screen reader is told of; set by the knob before anyone asks. */
+    const juce::RangedAudioParameter* parameter = nullptr;
 
     std::function<void()> onContextMenu;
     /** A key changed the value: the knob shows its read-out until the focus leaves. */
@@ -73,6 +77,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The strip under the knob where the panel engraves `en`, in the parent's coordinates. */
     juce::Rectangle<float> captionArea() const;

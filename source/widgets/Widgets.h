@@ -12,5 +12,6 @@
 #include "Knob.h"
 #include "Lamp.h"
 #include "Nixie.h"
+#include "ProgramBox.h"
 #include "ToggleSwitch.h"
 #include "VUMeter.h"
