@@ -42,6 +42,10 @@ protected:
         for (auto* child : handler.getChildren())
         {
             byTitle.emplace (child->getTitle(), child);
+            // Nothing unnamed but the window's resize corner, which the framework adds and names.
+            EXPECT_TRUE (child->getTitle().isNotEmpty()
+                         || dynamic_cast<juce::ResizableCornerComponent*> (&child->getComponent()) != nullptr)
+                << typeid (child->getComponent()).name();
             walk (*child);
         }
     }

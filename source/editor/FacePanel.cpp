@@ -183,6 +183,11 @@ void FacePanel::addPositionNames (Knob& rotarySwitch, const juce::StringArray& n
     addAndMakeVisible (*qualityPositions);
 }
 
+std::unique_ptr<juce::AccessibilityHandler> FacePanel::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this);
+}
+
 void FacePanel::mouseDown (const juce::MouseEvent& e)
 {
     // A click gives the control under it the keys. In a host's window the keyboard may come to the

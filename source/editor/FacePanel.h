@@ -21,6 +21,8 @@ public:
     ~FacePanel() override;
 
     void paint (juce::Graphics&) override;
+    /** The panel is only the frame of its controls: a screen reader meets them under the editor. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void mouseDown (const juce::MouseEvent&) override;
     void focusOfChildComponentChanged (FocusChangeType) override;
 
