@@ -57,6 +57,9 @@ target_sources(ZT4 PRIVATE
     source/artwork/Fonts.cpp
     source/widgets/AnalogLookAndFeel.cpp
     source/widgets/Knob.cpp
+    source/widgets/ProgramBox.cpp
+    source/widgets/ControlAccessibility.cpp
+    source/widgets/SwitchPositions.cpp
     source/widgets/ParameterMenu.cpp
     source/widgets/ValueEntry.cpp
     source/widgets/ToggleSwitch.cpp
@@ -68,6 +71,7 @@ target_sources(ZT4 PRIVATE
     source/editor/FacePanel.cpp
     source/editor/PanelArtwork.cpp
     source/editor/PluginEditor.cpp
+    source/editor/PointerWatch.cpp
     source/editor/QueuedWindowEvents.cpp)
 
 # Every folder is on the include path, so a file names another by its file name alone.

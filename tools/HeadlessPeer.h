@@ -40,7 +40,11 @@ public:
     /** What the window asked to have repainted since this was last cleared, as a native peer would collect it. */
     juce::RectangleList<int> dirty;
 
-    void* getNativeHandle() const override { return nullptr; }
+    /** The window's handle, none by default. The framework builds the accessibility tree only for a
+        component in a window with one; nothing here ever passes it to the platform. */
+    void* nativeHandle = nullptr;
+
+    void* getNativeHandle() const override { return nativeHandle; }
     void setVisible (bool) override {}
     void setTitle (const juce::String&) override {}
     void setBounds (const juce::Rectangle<int>&, bool) override {}

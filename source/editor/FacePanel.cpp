@@ -83,6 +83,8 @@ FacePanel::FacePanel (ZT4Processor& p)
     prevButton.onClick = [this] { stepProgram (-1); };
     nextButton.onClick = [this] { stepProgram (1); };
 
+    nameForScreenReaders();
+
     addAndMakeVisible (programBox);
     addAndMakeVisible (prevButton);
     addAndMakeVisible (nextButton);
@@ -91,6 +93,8 @@ FacePanel::FacePanel (ZT4Processor& p)
     nextButton.setBounds (864, 56, 34, 34);
 
     setSize (designWidth, designHeight);
+    // Sees every click on the panel's controls, after the control itself has.
+    addMouseListener (this, true);
 
     // Last: the artwork engraves the captions of every knob and switch created above.
     auto& shared = *processor.sharedBackground;
@@ -140,13 +144,14 @@ void FacePanel::addSwitchGroup (const juce::String& paramID, const juce::String&
     lever.setBounds (62 + x, 688, 30, 44);
 
     auto& lamp = *lamps.emplace_back (std::make_unique<Lamp> (lampColour));
+    lamp.setTitle (processor.apvts.getParameter (paramID)->getName (64) + " lamp");
     addAndMakeVisible (lamp);
     lamp.setBounds (40 + x, 698, 24, 24);
 
     captions.push_back ({ caption, { (float) (94 + x), 697.0f, 44.0f, 26.0f }, juce::Justification::centredLeft, ui::silk });
 }
 
-void FacePanel::addPositionNames (const Knob& rotarySwitch, const juce::StringArray& names)
+void FacePanel::addPositionNames (Knob& rotarySwitch, const juce::StringArray& names)
 {
     // Engraved at the outer end of each position's tick (the look and feel's "switch" draws them out
     // to 1.22 times its radius): the upper one centred above it, those to the sides set off from it
@@ -155,6 +160,8 @@ void FacePanel::addPositionNames (const Knob& rotarySwitch, const juce::StringAr
     const auto radius = 0.8f * 0.5f * juce::jmin (area.getWidth(), area.getHeight());
     const auto rotary = rotarySwitch.slider.getRotaryParameters();
     constexpr float width = 32.0f;
+    constexpr float scale = 0.8f;
+    std::vector<juce::Rectangle<float>> clickAreas;
     for (int i = 0; i < names.size(); ++i)
     {
         const auto phi = rotary.startAngleRadians
@@ -162,12 +169,75 @@ void FacePanel::addPositionNames (const Knob& rotarySwitch, const juce::StringAr
         const auto at = area.getCentre().getPointOnCircumference (1.3f * radius, phi);
         const auto side = std::sin (phi);
         if (side < -0.3f)
-            captions.push_back ({ names[i], { at.x - 2.0f - width, at.y, width, 0.0f }, juce::Justification::centredRight, ui::silk, 0.8f });
+            captions.push_back ({ names[i], { at.x - 2.0f - width, at.y, width, 0.0f }, juce::Justification::centredRight, ui::silk, scale });
         else if (side > 0.3f)
-            captions.push_back ({ names[i], { at.x + 2.0f, at.y, width, 0.0f }, juce::Justification::centredLeft, ui::silk, 0.8f });
+            captions.push_back ({ names[i], { at.x + 2.0f, at.y, width, 0.0f }, juce::Justification::centredLeft, ui::silk, scale });
         else
-            captions.push_back ({ names[i], { at.x - width / 2.0f, at.y - 6.0f, width, 0.0f }, juce::Justification::centred, ui::silk, 0.8f });
+            captions.push_back ({ names[i], { at.x - width / 2.0f, at.y - 6.0f, width, 0.0f }, juce::Justification::centred, ui::silk, scale });
+
+        clickAreas.push_back (engravingBox (captions.back().area, scale));
     }
+
+    // Over the switch's own edge, so that a click on a name selects it rather than stepping.
+    qualityPositions = std::make_unique<SwitchPositions> (rotarySwitch.slider, std::move (clickAreas));
+    addAndMakeVisible (*qualityPositions);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> FacePanel::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this);
+}
+
+void FacePanel::mouseDown (const juce::MouseEvent& e)
+{
+    // A click gives the control under it the keys. In a host's window the keyboard may come to the
+    // window only after the click (X11 hands focus over asynchronously, and the host may hold it), and
+    // the framework then gives it back to the control that had it before: the one clicked takes it then.
+    auto* clicked = e.eventComponent;
+    while (clicked != nullptr && clicked != this && ! clicked->getWantsKeyboardFocus())
+        clicked = clicked->getParentComponent();
+
+    const bool waits = clicked != nullptr && clicked != this && ! clicked->hasKeyboardFocus (false);
+    clickedWithoutKeys = waits ? clicked : nullptr;
+}
+
+void FacePanel::focusOfChildComponentChanged (FocusChangeType)
+{
+    auto* wanted = clickedWithoutKeys.getComponent();
+    if (wanted == nullptr)
+        return;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! isParentOf (focused))
+        return;
+
+    clickedWithoutKeys = nullptr;
+    if (focused != wanted && wanted->isShowing())
+        wanted->grabKeyboardFocus();
+}
+
+void FacePanel::nameForScreenReaders()
+{
+    // What the indicators show, as a screen reader announces them; the knobs and levers are named
+    // after their parameters by themselves.
+    bandDisplay.setTitle ("Bands");
+    inMeter.setTitle ("Input level");
+    outMeter.setTitle ("Output level");
+    clipLamp.setTitle ("Clip lamp");
+    powerLamp.setTitle ("Power lamp");
+    nixie.setTitle ("Program number");
+
+    // The box's items are engraved capitals with their numbers; the names are told as they are written.
+    juce::StringArray numbered;
+    for (int i = 0; i < numFactoryPresets; ++i)
+    {
+        programBox.programNames.add (factoryPresets[i].name);
+        numbered.add (juce::String (i) + " " + factoryPresets[i].name);
+    }
+    programBox.setTitle ("Program");
+    programBox.setHelpText ("Factory programs: " + numbered.joinIntoString (", "));
+    prevButton.setTitle ("Previous program");
+    nextButton.setTitle ("Next program");
 }
 
 void FacePanel::stepProgram (int delta)

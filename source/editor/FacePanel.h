@@ -21,6 +21,10 @@ public:
     ~FacePanel() override;
 
     void paint (juce::Graphics&) override;
+    /** The panel is only the frame of its controls: a screen reader meets them under the editor. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     /** One animation step: carries the processor's live values to the indicators.
         dt is the time since the previous step, 0.001...0.1 s. */
@@ -76,17 +80,20 @@ public:
     VUMeter inMeter { "INPUT", "INPUT", false };
     VUMeter outMeter { "OUTPUT", "OUTPUT", true };
     Nixie nixie;
-    juce::ComboBox programBox;
+    ProgramBox programBox;
     juce::TextButton prevButton { "<" };
     juce::TextButton nextButton { ">" };
     std::vector<Caption> captions;
+    /** The quality switch's engraved position names, where a click selects that position. */
+    std::unique_ptr<SwitchPositions> qualityPositions;
 
 private:
     void addKnob (const juce::String& paramID, const juce::String& caption, const juce::String& style,
                   juce::Rectangle<int> bounds);
     void addSwitchGroup (const juce::String& paramID, const juce::String& caption, juce::Colour lampColour,
                          std::vector<std::unique_ptr<Lamp>>& lamps, int x);
-    void addPositionNames (const Knob& rotarySwitch, const juce::StringArray& names);
+    void addPositionNames (Knob& rotarySwitch, const juce::StringArray& names);
+    void nameForScreenReaders();
     void stepProgram (int delta);
     void selectProgram (int index);
     /** Shows a program in the box and the nixie without selecting it. */
@@ -98,6 +105,8 @@ private:
 
     int lastProgram = -1;
     float clipHold = 0.0f;
+    // The control clicked while the window did not have the keyboard, until the keyboard arrives.
+    juce::Component::SafePointer<juce::Component> clickedWithoutKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)
 };

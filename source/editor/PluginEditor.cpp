@@ -19,6 +19,9 @@ ZT4Editor::ZT4Editor (ZT4Processor& p)
 
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (panel);
+    // A screen reader finds the panel's controls under the plug-in's name.
+    setTitle (JucePlugin_Name);
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
 
     setResizable (true, true);
     setResizeLimits (784, 532, 1680, 1140);
@@ -28,6 +31,7 @@ ZT4Editor::ZT4Editor (ZT4Processor& p)
 
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
     startTimerHz (30);
+    opened = true;
 }
 
 ZT4Editor::~ZT4Editor()
@@ -54,8 +58,19 @@ void ZT4Editor::resized()
                             .translated (std::round (0.5f * (w - scale * (float) zt::FacePanel::designWidth)),
                                          std::round (0.5f * (h - scale * (float) zt::FacePanel::designHeight))));
 
-    if (scale > 0.0f)
-        zt4.editorScale.store (juce::jlimit (ZT4Processor::minEditorScale, ZT4Processor::maxEditorScale, scale));
+    if (scale <= 0.0f)
+        return;
+
+    const auto kept = juce::jlimit (ZT4Processor::minEditorScale, ZT4Processor::maxEditorScale, scale);
+    const auto before = zt4.editorScale.exchange (kept);
+
+    // The size is saved with the session, so a new one is a change the host must know of, or it closes
+    // the session without asking and it reopens at the old size. Not while the window is being built
+    // (the size limits pass through the smallest size on the way), nor for a size that rounds to the
+    // same window.
+    const auto windowWidth = [] (float s) { return juce::roundToInt (s * (float) zt::FacePanel::designWidth); };
+    if (opened && windowWidth (before) != windowWidth (kept))
+        zt4.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
 }
 
 float ZT4Editor::panelScale (int width, int height) noexcept
@@ -76,6 +91,7 @@ void ZT4Editor::timerCallback()
     const auto dt = animationStep (now - lastTickMs);
     lastTickMs = now;
     panel.tick (dt);
+    pointerWatch.check();
 
     // Last: what it hands on may close this editor.
     zt::deliverQueuedWindowEvents();

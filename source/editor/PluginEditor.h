@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FacePanel.h"
+#include "PointerWatch.h"
 
 /** The plug-in's window: a thin frame that scales the face panel to whatever size the
     host gives it and drives the panel's animation at 30 frames a second. */
@@ -24,12 +25,16 @@ public:
 
     zt::FacePanel& getPanel() noexcept { return panel; }
 
+    /** Ends the hover a host's window never reported the end of; each animation step asks it. */
+    zt::PointerWatch pointerWatch { *this };
+
 private:
     ZT4Processor& zt4;
     zt::AnalogLookAndFeel lookAndFeel;
     zt::FacePanel panel;
     juce::TooltipWindow tooltips { this, 700 };
     double lastTickMs = 0.0;
+    bool opened = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZT4Editor)
 };

@@ -1,6 +1,7 @@
 #include "BandDisplay.h"
 
 #include "AnalogLookAndFeel.h"
+#include "ControlAccessibility.h"
 #include "Marks.h"
 #include "Noise.h"
 #include "Params.h"
@@ -109,6 +110,18 @@ int BandDisplay::edgeAt (float x) const
     }
 
     return result;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> BandDisplay::createAccessibilityHandler()
+{
+    // The edges' frequencies, by the names of their parameters, which the knobs below set too.
+    return indicatorHandler (*this, [this]
+    {
+        juce::StringArray edges;
+        for (int i = 0; i < numEdges; ++i)
+            edges.add (edgeParameters[(size_t) i]->getName (64) + " " + tagText (i));
+        return edges.joinIntoString (", ");
+    });
 }
 
 void BandDisplay::mouseMove (const juce::MouseEvent& e)

@@ -28,6 +28,7 @@ public:
     /** Resets the edge under the pointer to its default, as one gesture. */
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The trace drawn behind the bands and edges; null for none. Not owned. */
     void setSpectrum (const SpectrumTrace* trace) noexcept { spectrum = trace; }

@@ -1,6 +1,7 @@
 #include "Knob.h"
 
 #include "AnalogLookAndFeel.h"
+#include "ControlAccessibility.h"
 #include "ParameterMenu.h"
 
 #include <cmath>
@@ -51,6 +52,7 @@ void KnobSlider::mouseDown (const juce::MouseEvent& e)
 
     // A click with the reset modifier opens and closes its own gesture; only a real drag leaves one open.
     dragging = gestures > 0;
+    clickOnly = dragging && stepsOnClick;
     dragProportion = valueToProportionOfLength (getValue());
     lastDragPosition = e.position;
 }
@@ -59,6 +61,10 @@ void KnobSlider::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragging || ! isEnabled())
         return;
+
+    // A hand that wobbles while clicking has not turned the switch.
+    if (e.getDistanceFromDragStart() > clickSlop)
+        clickOnly = false;
 
     // Relative to the previous position rather than the press, so a change of rate mid-drag
     // continues from where the knob stands. Right and up both turn it clockwise.
@@ -76,12 +82,16 @@ void KnobSlider::mouseUp (const juce::MouseEvent& e)
     if (std::exchange (menuClick, false))
         return;
 
+    // Inside the gesture the press opened, so the host sees one change.
+    if (std::exchange (clickOnly, false) && isEnabled())
+        stepToNextPosition();
+
     juce::Slider::mouseUp (e);
 }
 
 void KnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu())
+    if (! e.mods.isPopupMenu() && ! stepsOnClick)
         juce::Slider::mouseDoubleClick (e);
 }
 
@@ -103,6 +113,13 @@ bool KnobSlider::keyPressed (const juce::KeyPress& key)
         return false;
 
     return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> KnobSlider::createAccessibilityHandler()
+{
+    if (parameter == nullptr)
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider);
+    return parameterSliderHandler (*this, *parameter);
 }
 
 void KnobSlider::stepBy (double proportion)
@@ -130,6 +147,16 @@ void KnobSlider::stepBy (double proportion)
         onKeyChange();
 }
 
+void KnobSlider::stepToNextPosition()
+{
+    const auto interval = getInterval();
+    if (interval <= 0.0)
+        return;
+
+    const auto next = getValue() + interval;
+    setValue (next > getMaximum() + 0.5 * interval ? getMinimum() : next, juce::sendNotificationSync);
+}
+
 void KnobSlider::startedDragging()
 {
     ++gestures;
@@ -154,6 +181,8 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.setMouseDragSensitivity (motion.dragPixels);
     slider.getProperties().set ("knob", style);
     slider.setRotaryParameters (motion.startAngle, motion.endAngle, true);
+    // A rotary switch is clicked round, as its hardware is; a selector of five curves is turned.
+    slider.stepsOnClick = style == "switch";
     addAndMakeVisible (slider);
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, paramID, slider);
@@ -177,6 +206,15 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     const auto tip = param->getName (64) + "  (double-click to reset)";
     setTooltip (tip);
     slider.setTooltip (tip);
+
+    // A screen reader meets the slider, by its parameter's name; the knob around it is only its frame.
+    slider.parameter = param;
+    slider.setTitle (param->getName (64));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this);
 }
 
 Knob::~Knob()

@@ -25,6 +25,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void startedDragging() override;
     void stoppedDragging() override;
 
@@ -34,6 +35,15 @@ public:
     static constexpr double fineDragRate = 0.1;
     static constexpr double keyStep = 0.01;
     static constexpr double pageStep = 0.1;
+    /** How far, in pixels, the pointer may move during a click on a switch that still counts as a click. */
+    static constexpr float clickSlop = 3.0f;
+
+    /** A click that does not turn it steps a rotary switch to its next position, after the last
+        back to the first; each click of a double-click steps too, rather than resetting it. */
+    bool stepsOnClick = false;
+
+    /** The parameter a screen reader is told of; set by the knob before anyone asks. */
+    const juce::RangedAudioParameter* parameter = nullptr;
 
     std::function<void()> onContextMenu;
     /** A key changed the value: the knob shows its read-out until the focus leaves. */
@@ -41,10 +51,12 @@ public:
 
 private:
     void stepBy (double proportion);
+    void stepToNextPosition();
 
     int gestures = 0;
     bool dragging = false;
     bool menuClick = false;
+    bool clickOnly = false;
     double dragProportion = 0.0;
     juce::Point<float> lastDragPosition;
 };
@@ -65,6 +77,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The strip under the knob where the panel engraves `en`, in the parent's coordinates. */
     juce::Rectangle<float> captionArea() const;

@@ -1,5 +1,6 @@
 #include "Lamp.h"
 
+#include "ControlAccessibility.h"
 #include "Geometry.h"
 
 namespace zt
@@ -19,6 +20,11 @@ Lamp::Lamp (juce::Colour lightColour)
 }
 
 Lamp::~Lamp() = default;
+
+std::unique_ptr<juce::AccessibilityHandler> Lamp::createAccessibilityHandler()
+{
+    return indicatorHandler (*this, [this] { return juce::String (on ? "lit" : "dark"); });
+}
 
 void Lamp::setOn (bool lit)
 {

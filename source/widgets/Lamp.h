@@ -12,6 +12,8 @@ public:
     ~Lamp() override;
 
     void paint (juce::Graphics&) override;
+    /** Tells a screen reader the lamp's title (the panel names each) and whether it is lit. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Repaints only when the state actually changes: the panel calls this 30 times a second. */
     void setOn (bool lit);

@@ -1,6 +1,7 @@
 #include "Nixie.h"
 
 #include "AnalogLookAndFeel.h"
+#include "ControlAccessibility.h"
 
 namespace zt
 {
@@ -10,6 +11,15 @@ Nixie::Nixie()
 }
 
 Nixie::~Nixie() = default;
+
+std::unique_ptr<juce::AccessibilityHandler> Nixie::createAccessibilityHandler()
+{
+    return indicatorHandler (*this, [this]
+    {
+        const auto shown = juce::String (std::abs (value) % 100).paddedLeft ('0', 2);
+        return pointLit ? shown + ", edited" : shown;
+    });
+}
 
 void Nixie::setValue (int v)
 {

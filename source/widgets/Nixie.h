@@ -13,6 +13,8 @@ public:
     ~Nixie() override;
 
     void paint (juce::Graphics&) override;
+    /** Tells a screen reader the number shown, and that the program was edited while the point glows. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Repaints only when the number actually changes. */
     void setValue (int v);

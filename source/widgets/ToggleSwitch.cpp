@@ -1,5 +1,6 @@
 #include "ToggleSwitch.h"
 
+#include "ControlAccessibility.h"
 #include "ParameterMenu.h"
 
 #include <cmath>
@@ -14,7 +15,14 @@ ToggleSwitch::ToggleSwitch (juce::AudioProcessorValueTreeState& state, const juc
     setClickingTogglesState (true);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, paramID, *this);
     setTooltip (state.getParameter (paramID)->getName (64));
+    // Its name as the button's text would be the identifier ("solo2"); a screen reader says the parameter's.
+    setTitle (parameter.getName (64));
     onContextMenu = [this] { showMenu(); };
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ToggleSwitch::createAccessibilityHandler()
+{
+    return parameterToggleHandler (*this, parameter);
 }
 
 ToggleSwitch::~ToggleSwitch()

@@ -1,6 +1,7 @@
 #include "VUMeter.h"
 
 #include "AnalogLookAndFeel.h"
+#include "ControlAccessibility.h"
 #include "Geometry.h"
 #include "Marks.h"
 #include "Noise.h"
@@ -40,6 +41,23 @@ namespace
 float VUMeter::positionOf (float vu) noexcept
 {
     return (std::pow (10.0f, vu / 20.0f) - 0.1f) / scaleDivisor;
+}
+
+float VUMeter::vuOf (float position) noexcept
+{
+    return 20.0f * std::log10 (juce::jmax (1.0e-5f, position * scaleDivisor + 0.1f));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> VUMeter::createAccessibilityHandler()
+{
+    return indicatorHandler (*this, [this]
+    {
+        // As the scale reads: whole VU, a sign on those above 0, nothing below its start.
+        if (needle <= 0.0f)
+            return juce::String ("below -20 VU");
+        const auto vu = juce::roundToInt (vuOf (needle));
+        return (vu > 0 ? "+" : "") + juce::String (vu) + " VU";
+    });
 }
 
 float VUMeter::angleOf (float position) noexcept

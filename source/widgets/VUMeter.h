@@ -12,6 +12,8 @@ public:
     ~VUMeter() override;
 
     void paint (juce::Graphics&) override;
+    /** Tells a screen reader the meter's title (the panel names each) and the needle's reading. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** level: linear RMS amplitude (0.1259, i.e. -18 dBFS, reads 0 VU); dt: seconds
         since the last call, any length. Repaints only when the needle moved visibly. */
@@ -23,6 +25,8 @@ public:
 
     /** Scale position of a VU value; linear in amplitude. */
     static float positionOf (float vu) noexcept;
+    /** The VU value at a scale position; below the scale's start, -20 VU or less. */
+    static float vuOf (float position) noexcept;
     /** Needle angle of a scale position, radians clockwise from straight up. */
     static float angleOf (float position) noexcept;
 

@@ -8,8 +8,10 @@
 
 #include "BandDisplay.h"
 #include "SpectrumTrace.h"
+#include "SwitchPositions.h"
 #include "Knob.h"
 #include "Lamp.h"
 #include "Nixie.h"
+#include "ProgramBox.h"
 #include "ToggleSwitch.h"
 #include "VUMeter.h"
