@@ -1,5 +1,6 @@
 #include "HeadlessEditor.h"
 #include "ParameterIds.h"
+#include "WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,7 @@
 // The editor as a screen reader meets it: the framework's accessibility tree, walked from the editor down.
 namespace
 {
-struct GestureCount final : juce::AudioProcessorParameter::Listener
-{
-    juce::AudioProcessorParameter& parameter;
-    int begins = 0, ends = 0;
-
-    explicit GestureCount (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCount() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-};
+using GestureCount = zt::test::ListeningGestureLog;
 
 class AccessibilityTest : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "ParameterMenu.h"
 #include "ValueParser.h"
+#include "WidgetFixtures.h"
 
 #include "../tools/HeadlessPeer.h"
 
@@ -15,18 +16,7 @@
 // and what the panel and the window keep of the processor's state.
 namespace
 {
-struct GestureLog final : juce::AudioProcessorParameter::Listener
-{
-    juce::AudioProcessorParameter& parameter;
-    int begins = 0, ends = 0;
-
-    explicit GestureLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureLog() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-    int open() const { return begins - ends; }
-};
+using GestureLog = zt::test::ListeningGestureLog;
 
 class HandlingTest : public ::testing::Test
 {

@@ -8,17 +8,7 @@
 // a click, a click that gives a knob the keys, and hover read-outs that go with the pointer.
 namespace
 {
-struct GestureCount final : juce::AudioProcessorParameter::Listener
-{
-    juce::AudioProcessorParameter& parameter;
-    int begins = 0, ends = 0;
-
-    explicit GestureCount (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCount() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-};
+using GestureCount = zt::test::ListeningGestureLog;
 
 // A face panel in a stand-in window at 100 %, so that panel and window coordinates agree.
 class PanelControlsTest : public ::testing::Test

@@ -93,6 +93,21 @@ struct GestureLog final : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
 };
 
+// The same, listening to one parameter for as long as it lives.
+struct ListeningGestureLog final : juce::AudioProcessorParameter::Listener
+{
+    juce::AudioProcessorParameter& parameter;
+    int begins = 0, ends = 0, changes = 0;
+
+    explicit ListeningGestureLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~ListeningGestureLog() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+    /** Gestures begun and not yet ended. */
+    int open() const { return begins - ends; }
+};
+
 class WidgetsTest : public ::testing::Test
 {
 protected:
