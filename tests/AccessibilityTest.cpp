@@ -34,9 +34,10 @@ protected:
         {
             byTitle.emplace (child->getTitle(), child);
             // Nothing unnamed but the window's resize corner, which the framework adds and names.
+            const auto& component = child->getComponent();
             EXPECT_TRUE (child->getTitle().isNotEmpty()
-                         || dynamic_cast<juce::ResizableCornerComponent*> (&child->getComponent()) != nullptr)
-                << typeid (child->getComponent()).name();
+                         || dynamic_cast<const juce::ResizableCornerComponent*> (&component) != nullptr)
+                << typeid (component).name();
             walk (*child);
         }
     }

@@ -245,7 +245,7 @@ TEST (QualitySwitch, TheFadeHearsTheStandardPathInStepWithAPlainDelay)
                 const int n = start + i;
                 const float padded = n >= delay ? standard[(size_t) (n - delay)] : 0.0f;
                 paddedAtNoShare = paddedAtNoShare && alignment.sample (0, i, 0.0f) == padded;
-                const double inStep = amplitude * std::sin (w * (n - delay - allPass.delay));
+                const double inStep = amplitude * std::sin (w * ((double) (n - delay) - allPass.delay));
                 if (n >= 200)
                     worstAligned = std::max (worstAligned, std::abs (alignment.sample (0, i, 1.0f) - inStep));
             }

@@ -63,7 +63,7 @@ void KnobSlider::mouseDrag (const juce::MouseEvent& e)
         return;
 
     // A hand that wobbles while clicking has not turned the switch.
-    if (e.getDistanceFromDragStart() > clickSlop)
+    if ((float) e.getDistanceFromDragStart() > clickSlop)
         clickOnly = false;
 
     // Relative to the previous position rather than the press, so a change of rate mid-drag
