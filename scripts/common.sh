@@ -6,13 +6,13 @@ BUILD_DIR="${ZT4_BUILD_DIR:-$ROOT/build}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 
 # What building the product needs (demo.sh): compilers and build tools, the framework, the libraries
-# the product links (audio file formats; ALSA, and JACK when a server runs) and the free fonts that
-# stand in for the panel's type faces.
+# the product links (audio file formats; ALSA, and JACK when a server runs; the loudness meter the
+# renderer reports with) and the free fonts that stand in for the panel's type faces.
 BUILD_PACKAGES=(
     cmake make g++ pkg-config ccache
     # the build patches a copy of the framework's plug-in wrappers (cmake/patches)
     patch
-    juce-modules-source libflac-dev libvorbis-dev libogg-dev libasound2-dev libjack-jackd2-dev
+    juce-modules-source libflac-dev libvorbis-dev libogg-dev libasound2-dev libjack-jackd2-dev libebur128-dev
     fonts-roboto-unhinted fonts-jetbrains-mono fonts-liberation2 fonts-liberation fonts-dejavu-core fonts-dejavu-extra
 )
 # Making the Debian package: CPack's dependency computation runs dpkg-shlibdeps and file.
@@ -29,6 +29,8 @@ TEST_PACKAGES=(
     lilv-utils lv2-dev xvfb openbox x11-utils x11-apps xdotool
     # the LV2 check with jalv on a JACK server's dummy driver
     jalv jackd2
+    # the renderer spread over several machines, run here on one
+    parallel
     desktop-file-utils lintian
     clang-14 libclang-rt-14-dev llvm-14
 )
