@@ -65,6 +65,7 @@ target_sources(ZT4 PRIVATE
     source/widgets/ToggleSwitch.cpp
     source/widgets/Lamp.cpp
     source/widgets/Nixie.cpp
+    source/widgets/GlassLayers.cpp
     source/widgets/VUMeter.cpp
     source/widgets/BandDisplay.cpp
     source/widgets/SpectrumTrace.cpp

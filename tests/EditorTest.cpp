@@ -437,9 +437,69 @@ TEST (EditorWindow, ASilentPanelRepaintsNothing)
     for (int i = 0; i < 30; ++i)
         EXPECT_TRUE (frame().isEmpty()) << i;
 
-    // A level moves the meter and repaints it, and only it.
+    // A level moves the meter's needle and repaints where it was and where it is, and nothing else.
     processor->levelIn.store (0.2f);
-    EXPECT_EQ (frame().getBounds(), panel.inMeter.getBounds());
+    const auto moved = frame().getBounds();
+    EXPECT_FALSE (moved.isEmpty());
+    EXPECT_TRUE (panel.inMeter.getBounds().contains (moved));
+    EXPECT_LT (moved.getWidth() * moved.getHeight(), panel.inMeter.getWidth() * panel.inMeter.getHeight() / 2);
+
+    // However it swings, the needle's repaints leave the meter as a whole paint draws it: no trace of
+    // where it has been.
+    for (const auto level : { 0.9f, 0.05f, 0.4f, 0.0f, 0.7f })
+    {
+        processor->levelIn.store (level);
+        for (int i = 0; i < 4; ++i)
+            frame();
+    }
+    juce::Image whole (juce::Image::ARGB, 1120, 760, true);
+    {
+        juce::Graphics g (whole);
+        window.paintEntireComponent (g, true);
+    }
+    const auto meter = panel.inMeter.getBounds();
+    EXPECT_TRUE (zt::test::sameImage (screen.getClippedImage (meter), whole.getClippedImage (meter)));
+}
+
+TEST (EditorWindow, AnimatesAtTheFullRateOnlyWhileSomethingMoves)
+{
+    auto processor = zt::test::makeProcessor();
+    zt::test::HeadlessEditor shown (*processor);
+    auto& editor = shown.editor;
+    const auto interval = [&] { return editor.getTimerInterval(); };
+    constexpr int moving = 1000 / ZT4Editor::movingFramesPerSecond, still = 1000 / ZT4Editor::stillFramesPerSecond;
+
+    // The needles fall to rest; a second of stillness later the frames slow down.
+    int frames = 0;
+    while (interval() != still && frames < 5000)
+    {
+        editor.timerCallback();
+        ++frames;
+        juce::Thread::sleep (1);
+    }
+    EXPECT_EQ (interval(), still);
+
+    // The first frame that sees a level, a clip, or sound for the spectrum goes back to the full rate.
+    const std::function<void()> wakers[] {
+        [&] { processor->levelOut.store (0.3f); },
+        [&] { processor->clip.store (true); },
+        [&] { auto block = zt::test::sine (440.0f, 0.3f, 2048); juce::MidiBuffer midi; processor->processBlock (block, midi); },
+    };
+    for (size_t w = 0; w < std::size (wakers); ++w)
+    {
+        processor->levelOut.store (0.0f);
+        while (interval() != still && frames < 50000)
+        {
+            editor.timerCallback();
+            ++frames;
+            juce::Thread::sleep (1);
+        }
+        ASSERT_EQ (interval(), still) << w;
+        wakers[w]();
+        editor.timerCallback();
+        EXPECT_EQ (interval(), moving) << w;
+    }
+    editor.stopTimer();
 }
 
 // ---------------------------------------------------------------- background
@@ -489,6 +549,24 @@ TEST (EditorBackground, PaintsPixelForPixelAt100PercentAndResamplesOtherwise)
         g.drawImage (panel.getBackground(), { 0.0f, 0.0f, 1120.0f, 760.0f }, juce::RectanglePlacement::stretchToFit, false);
     });
     EXPECT_TRUE (zt::test::sameImage (enlarged, resampled));
+}
+
+// The editor's window is opaque and is not cleared before a frame: a pixel of the panel that let the
+// window show through would show whatever the window held there before. The editor paints black under
+// the panel's outermost design pixel (its edge may be partly covered at any scale); inside it, the
+// artwork must cover every pixel.
+TEST (EditorBackground, HidesTheWindowBehindEveryPixelInsideItsEdge)
+{
+    ZT4Processor processor;
+    zt::FacePanel panel (processor);
+    const juce::Image::BitmapData pixels (panel.getBackground(), juce::Image::BitmapData::readOnly);
+    const int edge = pixels.width / zt::FacePanel::designWidth;
+    int seeThrough = 0;
+    for (int y = edge; y < pixels.height - edge; ++y)
+        for (int x = edge; x < pixels.width - edge; ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() < 255 && seeThrough++ < 3)
+                ADD_FAILURE() << "at " << x << ", " << y << " of " << pixels.width << " x " << pixels.height;
+    EXPECT_EQ (seeThrough, 0);
 }
 
 TEST (EditorBackground, IsTheSameOnEveryRender)

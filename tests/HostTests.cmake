@@ -15,6 +15,9 @@ function(zt4_add_host_tests target vst3_path render_path)
     target_compile_definitions(${target} PRIVATE
         JUCE_PLUGINHOST_VST3=1
         JUCE_MODAL_LOOPS_PERMITTED=1
+        # The framework's notice on every hosted editor, which no host shows: it would be painted into the
+        # host's window and counted in the message thread's cost (FrameCostTest).
+        JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         ZT4_VST3_BUNDLE="${vst3_path}"

@@ -194,11 +194,13 @@ TEST (HoverReadouts, GoAtTheNextStepWhenThePointerLeftUnreported)
         pointer = h.at;
         ASSERT_TRUE (h.shown()) << h.what;
 
-        editor.timerCallback();
+        // The pointer is asked for every few frames while the panel moves.
+        const auto frames = [&] { for (int i = 0; i < ZT4Editor::movingFramesPerPointerCheck; ++i) editor.timerCallback(); };
+        frames();
         EXPECT_TRUE (h.shown()) << h.what << ": the pointer is still there";
 
         pointer = { 1500.0f, 300.0f };
-        editor.timerCallback();
+        frames();
         EXPECT_FALSE (h.shown()) << h.what;
         EXPECT_EQ (underMouse(), nullptr) << h.what << ": the tooltip window asks the same mouse source";
     }
@@ -207,7 +209,8 @@ TEST (HoverReadouts, GoAtTheNextStepWhenThePointerLeftUnreported)
     peer.moveTo (onEdge);
     peer.press (onEdge);
     peer.dragTo ({ 1500.0f, onEdge.y });
-    editor.timerCallback();
+    for (int i = 0; i < ZT4Editor::movingFramesPerPointerCheck; ++i)
+        editor.timerCallback();
     EXPECT_EQ (display.getDragIndex(), 2);
     peer.release ({ 1500.0f, onEdge.y });
     EXPECT_EQ (display.getDragIndex(), -1);

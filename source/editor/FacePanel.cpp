@@ -273,7 +273,7 @@ void FacePanel::paint (juce::Graphics& g)
                  getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
 }
 
-void FacePanel::tick (float dt)
+bool FacePanel::tick (float dt)
 {
     inMeter.pushLevel (processor.levelIn.load(), dt);
     outMeter.pushLevel (processor.levelOut.load(), dt);
@@ -297,8 +297,11 @@ void FacePanel::tick (float dt)
 
     powerLamp.setOn (! processor.isHostBypassed());
 
-    if (spectrum.step (dt, processor.getSampleRate()))
+    const auto spectrumMoved = spectrum.step (dt, processor.getSampleRate());
+    if (spectrumMoved)
         bandDisplay.repaintPlot();
     bandDisplay.refresh();
+
+    return spectrumMoved || clipHold > 0.0f || ! inMeter.isAtRest() || ! outMeter.isAtRest();
 }
 } // namespace zt

@@ -27,8 +27,9 @@ public:
     void focusOfChildComponentChanged (FocusChangeType) override;
 
     /** One animation step: carries the processor's live values to the indicators.
-        dt is the time since the previous step, 0.001...0.1 s. */
-    void tick (float dt);
+        dt is the time since the previous step, 0.001...0.1 s. Returns whether anything it
+        animates is still moving: the needles, the spectrum or the clip lamp's hold. */
+    bool tick (float dt);
 
     /** An engraved caption that belongs to no knob. */
     struct Caption

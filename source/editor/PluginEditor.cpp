@@ -19,6 +19,7 @@ ZT4Editor::ZT4Editor (ZT4Processor& p)
 
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (panel);
+    setOpaque (true);
     // A screen reader finds the panel's controls under the plug-in's name.
     setTitle (JucePlugin_Name);
     setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
@@ -30,7 +31,7 @@ ZT4Editor::ZT4Editor (ZT4Processor& p)
              juce::roundToInt (scale * (float) zt::FacePanel::designHeight));
 
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
-    startTimerHz (30);
+    startTimerHz (movingFramesPerSecond);
     opened = true;
 }
 
@@ -45,6 +46,10 @@ ZT4Editor::~ZT4Editor()
 
 void ZT4Editor::paint (juce::Graphics& g)
 {
+    // The window is opaque, so its pixels are not cleared before each frame: only the bars beside a
+    // panel that does not fill it are painted here. The panel's edge pixels, which its scaling may
+    // leave partly covered, get the black beneath them.
+    g.excludeClipRegion (panel.getBoundsInParent().reduced (1));
     g.fillAll (juce::Colours::black);
 }
 
@@ -90,8 +95,19 @@ void ZT4Editor::timerCallback()
     const auto now = juce::Time::getMillisecondCounterHiRes();
     const auto dt = animationStep (now - lastTickMs);
     lastTickMs = now;
-    panel.tick (dt);
-    pointerWatch.check();
+    // In silence nothing on the panel moves, yet each frame wakes the host's message thread: a slower
+    // pace then costs a third, and the first frame that sees a level again restores the full one.
+    stillFrames = panel.tick (dt) ? 0 : stillFrames + 1;
+    const bool still = stillFrames >= framesBeforeStill;
+    const int wantedInterval = 1000 / (still ? stillFramesPerSecond : movingFramesPerSecond);
+    if (getTimerInterval() != wantedInterval)
+        startTimer (wantedInterval);
+
+    if (still || ++framesSincePointerCheck >= movingFramesPerPointerCheck)
+    {
+        framesSincePointerCheck = 0;
+        pointerWatch.check();
+    }
 
     // Last: what it hands on may close this editor.
     zt::deliverQueuedWindowEvents();

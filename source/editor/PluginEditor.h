@@ -4,7 +4,8 @@
 #include "PointerWatch.h"
 
 /** The plug-in's window: a thin frame that scales the face panel to whatever size the
-    host gives it and drives the panel's animation at 30 frames a second. */
+    host gives it and drives the panel's animation: 30 frames a second while anything on it
+    moves, 10 once everything has been still for a second. */
 class ZT4Editor : public juce::AudioProcessorEditor,
                   public juce::Timer
 {
@@ -25,7 +26,15 @@ public:
 
     zt::FacePanel& getPanel() noexcept { return panel; }
 
-    /** Ends the hover a host's window never reported the end of; each animation step asks it. */
+    static constexpr int movingFramesPerSecond = 30;
+    static constexpr int stillFramesPerSecond = 10;
+    /** The frames of stillness after which the animation slows down. */
+    static constexpr int framesBeforeStill = movingFramesPerSecond;
+    /** While the panel moves, the pointer is asked for every this many frames (it costs a round trip to
+        the display server): about 8 times a second, at both rates. */
+    static constexpr int movingFramesPerPointerCheck = 4;
+
+    /** Ends the hover a host's window never reported the end of; the animation steps ask it. */
     zt::PointerWatch pointerWatch { *this };
 
 private:
@@ -34,6 +43,8 @@ private:
     zt::FacePanel panel;
     juce::TooltipWindow tooltips { this, 700 };
     double lastTickMs = 0.0;
+    int stillFrames = 0;
+    int framesSincePointerCheck = 0;
     bool opened = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZT4Editor)

@@ -235,16 +235,9 @@ void BandDisplay::paint (juce::Graphics& g)
     // The case, the screen's dark glass and its scale, and the marks on the glass never change with
     // the values: they are drawn once a size, at the pixel density they are shown at, so that the
     // trace repaints 30 times a second without them.
-    const auto density = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (layers.under.isNull() || layers.size != getLocalBounds() || layers.density != density)
-    {
-        layers.size = getLocalBounds();
-        layers.density = density;
-        layers.under = drawLayer (density, [this] (juce::Graphics& layer) { paintUnder (layer); });
-        layers.glass = drawLayer (density, [this] (juce::Graphics& layer) { paintGlass (layer); });
-    }
-
-    g.drawImage (layers.under, bounds);
+    layers.update (g, getLocalBounds(), [this] (juce::Graphics& layer) { paintUnder (layer); },
+                   [this] (juce::Graphics& layer) { paintGlass (layer); });
+    layers.drawUnder (g);
 
     {
         // Everything live lies clear of the screen's rounded corners, so a plain rectangle clips it,
@@ -343,7 +336,7 @@ void BandDisplay::paint (juce::Graphics& g)
 
     }
 
-    g.drawImage (layers.glass, bounds);
+    layers.drawGlass (g);
 }
 
 juce::Rectangle<float> BandDisplay::screenArea() const
@@ -351,18 +344,6 @@ juce::Rectangle<float> BandDisplay::screenArea() const
     const auto bounds = getLocalBounds().toFloat();
     return { bounds.getX() + 20.0f, bounds.getY() + 10.0f, juce::jmax (0.0f, bounds.getWidth() - 40.0f),
              juce::jmax (0.0f, bounds.getHeight() - 20.0f) };
-}
-
-juce::Image BandDisplay::drawLayer (float density, const std::function<void (juce::Graphics&)>& draw) const
-{
-    const auto w = juce::jmax (1, juce::roundToInt ((float) getWidth() * density));
-    const auto h = juce::jmax (1, juce::roundToInt ((float) getHeight() * density));
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale ((float) w / (float) juce::jmax (1, getWidth()),
-                                                  (float) h / (float) juce::jmax (1, getHeight())));
-    draw (g);
-    return image;
 }
 
 void BandDisplay::paintUnder (juce::Graphics& g) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlassLayers.h"
 #include "ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -67,7 +68,6 @@ private:
 
     float shown (int slot) const;
     juce::Rectangle<float> screenArea() const;
-    juce::Image drawLayer (float density, const std::function<void (juce::Graphics&)>& draw) const;
     void paintUnder (juce::Graphics&) const;
     void paintGlass (juce::Graphics&) const;
 
@@ -82,14 +82,7 @@ private:
     bool paintedOnce = false;
     const SpectrumTrace* spectrum = nullptr;
 
-    // What lies behind the live marks and what lies on the glass in front of them, for one size
-    // and pixel density.
-    struct Layers
-    {
-        juce::Image under, glass;
-        juce::Rectangle<int> size;
-        float density = 0.0f;
-    };
-    Layers layers;
+    // What lies behind the live marks and what lies on the glass in front of them.
+    GlassLayers layers;
 };
 } // namespace zt

@@ -29,6 +29,7 @@ namespace
     constexpr float tipRadius = 1.15f;   // of the scale radius
     constexpr float scaleRadius = 0.96f; // of the face height
     constexpr float visibleMotion = 0.25f; // of a unit: needle tip movements below this are not repainted
+    const juce::Point<float> needleShadow { 2.5f, 2.0f };
 
     juce::Path arc (juce::Point<float> pivot, float radius, float from, float to)
     {
@@ -105,12 +106,15 @@ void VUMeter::pushLevel (float level, float dt)
     const auto travel = needleTravel();
     const auto unseen = std::abs (needle - drawnNeedle) * travel;
     const auto stillToGo = (std::abs (target - needle) + std::abs (velocity) / naturalFrequency) * travel;
-    const auto restingUnseen = stillToGo < 0.1f * visibleMotion && unseen > 0.1f * visibleMotion;
+    const auto resting = stillToGo < 0.1f * visibleMotion;
+    const auto restingUnseen = resting && unseen > 0.1f * visibleMotion;
+    atRest = resting;
 
     if (unseen > visibleMotion || restingUnseen)
     {
+        // Only where the needle was and where it is now: the rest of the meter has not changed.
+        repaint (needleArea (drawnNeedle).getUnion (needleArea (needle)));
         drawnNeedle = needle;
-        repaint();
     }
 }
 
@@ -120,16 +124,67 @@ float VUMeter::needleTravel() const noexcept
     return tipRadius * scaleRadius * faceHeight * 2.0f * halfSweep;
 }
 
+VUMeter::Dial VUMeter::dial() const noexcept
+{
+    const auto bounds = getLocalBounds().toFloat();
+    Dial d;
+    d.face = { bounds.getX() + 18.0f, bounds.getY() + 15.0f, juce::jmax (0.0f, bounds.getWidth() - 36.0f),
+               juce::jmax (0.0f, bounds.getHeight() - 30.0f) };
+    d.pivot = { d.face.getCentreX(), d.face.getY() + 1.3f * d.face.getHeight() };
+    d.radius = scaleRadius * d.face.getHeight();
+    return d;
+}
+
+juce::Line<float> VUMeter::needleLine (const Dial& d, float position) noexcept
+{
+    const auto a = angleOf (position);
+    return { geom::polar (d.pivot, 0.3f * d.radius, a), geom::polar (d.pivot, tipRadius * d.radius, a) };
+}
+
+juce::Rectangle<int> VUMeter::needleArea (float position) const
+{
+    const auto d = dial();
+    const auto line = needleLine (d, position);
+    // The needle, its shadow beside it, and the edge pixels their strokes touch.
+    const auto area = juce::Rectangle<float> (line.getStart(), line.getEnd())
+                          .getUnion (juce::Rectangle<float> (line.getStart(), line.getEnd()).translated (needleShadow.x, needleShadow.y))
+                          .expanded (2.0f);
+    return area.getIntersection (d.face).getSmallestIntegerContainer();
+}
+
 void VUMeter::paint (juce::Graphics& g)
+{
+    // Everything but the needle stays as it is from frame to frame: drawn once a size, at the pixel
+    // density it is shown at, so that the needle's frames at 30 a second cost a copy of what they cover.
+    layers.update (g, getLocalBounds(), [this] (juce::Graphics& layer) { paintUnder (layer); },
+                   [this] (juce::Graphics& layer) { paintGlass (layer); });
+    layers.drawUnder (g);
+
+    const auto d = dial();
+    drawnNeedle = needle;
+    const auto line = needleLine (d, needle);
+    {
+        juce::Graphics::ScopedSaveState behindGlass (g);
+        g.reduceClipRegion (d.face.getSmallestIntegerContainer());
+        g.setColour (juce::Colours::black.withAlpha (0.2f));
+        g.drawLine (juce::Line<float> (line.getStart() + needleShadow, line.getEnd() + needleShadow), 1.4f);
+        g.setColour (juce::Colour (0xff121110));
+        g.drawLine (line, 1.4f);
+    }
+
+    layers.drawGlass (g);
+}
+
+void VUMeter::paintUnder (juce::Graphics& g) const
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
-
-    const juce::Rectangle<float> face (x + 18.0f, y + 15.0f, juce::jmax (0.0f, w - 36.0f), juce::jmax (0.0f, h - 30.0f));
+    const auto d = dial();
+    const auto& face = d.face;
     const auto fx = face.getX(), fy = face.getY(), fw = face.getWidth(), fh = face.getHeight();
-    const auto cx = fx + fw / 2.0f;
-    const juce::Point<float> pivot (cx, fy + 1.3f * fh);
-    const auto R = scaleRadius * fh;
+    const auto cx = face.getCentreX();
+    const auto pivot = d.pivot;
+    const auto R = d.radius;
 
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.fillRoundedRectangle (x + 1.5f, y + 3.0f, w, h, 5.0f);
@@ -146,77 +201,76 @@ void VUMeter::paint (juce::Graphics& g)
     tex::rustyScrew (g, { x + 9.0f, y + h - 9.0f }, 3.6f, 1.3f, screwSeed + 3);
     tex::rustyScrew (g, { x + w - 9.0f, y + h - 9.0f }, 3.6f, 0.2f, screwSeed + 4);
 
+    juce::Graphics::ScopedSaveState behindGlass (g);
+    juce::Path faceOutline;
+    faceOutline.addRectangle (face);
+    g.reduceClipRegion (faceOutline);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffeadcad), cx, fy + 0.3f * fh,
+                                             juce::Colour (0xffbfa76d), fx, fy + fh, true));
+    g.fillRect (face);
+
+    const tex::Noise noise { tex::seedFrom (seedName) };
+    for (int i = 0; i < 60; ++i)
     {
-        juce::Graphics::ScopedSaveState behindGlass (g);
-        juce::Path faceOutline;
-        faceOutline.addRectangle (face);
-        g.reduceClipRegion (faceOutline);
+        g.setColour (juce::Colour (0xff5d3d18).withAlpha (noise.hash (i, 4) * 0.1f + 0.05f));
+        const auto size = noise.hash (i, 3) * 5.0f + 0.8f;
+        g.fillEllipse (fx + noise.hash (i, 1) * fw, fy + noise.hash (i, 2) * fh, size, size);
+    }
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffeadcad), cx, fy + 0.3f * fh,
-                                                 juce::Colour (0xffbfa76d), fx, fy + fh, true));
-        g.fillRect (face);
+    g.setColour (ui::ink);
+    g.strokePath (arc (pivot, R, -halfSweep, zeroVuAngle), juce::PathStrokeType (1.2f));
+    g.setColour (ui::redPaint);
+    g.strokePath (arc (pivot, R + 3.0f, zeroVuAngle, halfSweep), juce::PathStrokeType (5.0f));
 
-        const tex::Noise noise { tex::seedFrom (seedName) };
-        for (int i = 0; i < 60; ++i)
+    g.setFont (ui::font (0.13f * fh, true));
+    for (const int v : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
+    {
+        const auto a = angleOf (positionOf ((float) v));
+        g.setColour (v > 0 ? ui::redPaint : ui::ink);
+        g.drawLine (juce::Line<float> (geom::polar (pivot, R, a), geom::polar (pivot, R + 0.09f * fh, a)), 1.3f);
+        const auto text = v > 0 ? "+" + juce::String (v) : juce::String (v);
+        const auto box = juce::Rectangle<float> (26.0f, 13.0f).withCentre (geom::polar (pivot, R + 0.19f * fh, a));
+        g.drawText (text, box, juce::Justification::centred, true);
+    }
+
+    // Whole decibels below -7, half decibels above, where the scale spreads out.
+    g.setColour (ui::ink.withAlpha (0.7f));
+    for (int step = -40; step <= 6; ++step)
+    {
+        const auto v = (float) step * 0.5f;
+        if (v > -7.0f || step % 2 == 0)
         {
-            g.setColour (juce::Colour (0xff5d3d18).withAlpha (noise.hash (i, 4) * 0.1f + 0.05f));
-            const auto size = noise.hash (i, 3) * 5.0f + 0.8f;
-            g.fillEllipse (fx + noise.hash (i, 1) * fw, fy + noise.hash (i, 2) * fh, size, size);
+            const auto a = angleOf (positionOf (v));
+            g.drawLine (juce::Line<float> (geom::polar (pivot, R, a), geom::polar (pivot, R + 0.045f * fh, a)), 0.7f);
         }
+    }
 
-        g.setColour (ui::ink);
-        g.strokePath (arc (pivot, R, -halfSweep, zeroVuAngle), juce::PathStrokeType (1.2f));
-        g.setColour (ui::redPaint);
-        g.strokePath (arc (pivot, R + 3.0f, zeroVuAngle, halfSweep), juce::PathStrokeType (5.0f));
+    g.setColour (ui::ink);
+    g.setFont (ui::font (0.22f * fh, true));
+    g.drawText ("dB", juce::Rectangle<float> (fx, fy + 0.48f * fh, fw, 0.38f * fh), juce::Justification::centred, false);
 
-        g.setFont (ui::font (0.13f * fh, true));
-        for (const int v : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
-        {
-            const auto a = angleOf (positionOf ((float) v));
-            g.setColour (v > 0 ? ui::redPaint : ui::ink);
-            g.drawLine (juce::Line<float> (geom::polar (pivot, R, a), geom::polar (pivot, R + 0.09f * fh, a)), 1.3f);
-            const auto text = v > 0 ? "+" + juce::String (v) : juce::String (v);
-            const auto box = juce::Rectangle<float> (26.0f, 13.0f).withCentre (geom::polar (pivot, R + 0.19f * fh, a));
-            g.drawText (text, box, juce::Justification::centred, true);
-        }
+    const auto legendArea = face.reduced (7.0f, 4.0f);
+    g.setFont (ui::font (0.14f * fh, true));
+    g.drawText (label, legendArea, juce::Justification::bottomLeft, true);
+    g.setFont (ui::font (0.085f * fh, false));
+    g.drawText ("M4762  1,5", legendArea, juce::Justification::bottomRight, true);
+}
 
-        // Whole decibels below -7, half decibels above, where the scale spreads out.
-        g.setColour (ui::ink.withAlpha (0.7f));
-        for (int step = -40; step <= 6; ++step)
-        {
-            const auto v = (float) step * 0.5f;
-            if (v > -7.0f || step % 2 == 0)
-            {
-                const auto a = angleOf (positionOf (v));
-                g.drawLine (juce::Line<float> (geom::polar (pivot, R, a), geom::polar (pivot, R + 0.045f * fh, a)), 0.7f);
-            }
-        }
+void VUMeter::paintGlass (juce::Graphics& g) const
+{
+    const auto& face = dial().face;
+    const auto fx = face.getX(), fy = face.getY(), fw = face.getWidth(), fh = face.getHeight();
 
-        g.setColour (ui::ink);
-        g.setFont (ui::font (0.22f * fh, true));
-        g.drawText ("dB", juce::Rectangle<float> (fx, fy + 0.48f * fh, fw, 0.38f * fh), juce::Justification::centred,
-                    false);
-
-        const auto legendArea = face.reduced (7.0f, 4.0f);
-        g.setFont (ui::font (0.14f * fh, true));
-        g.drawText (label, legendArea, juce::Justification::bottomLeft, true);
-        g.setFont (ui::font (0.085f * fh, false));
-        g.drawText ("M4762  1,5", legendArea, juce::Justification::bottomRight, true);
-
-        drawnNeedle = needle;
-        const auto a = angleOf (needle);
-        const juce::Line<float> needleLine (geom::polar (pivot, 0.3f * R, a), geom::polar (pivot, tipRadius * R, a));
-        g.setColour (juce::Colours::black.withAlpha (0.2f));
-        g.drawLine (juce::Line<float> (needleLine.getStart() + juce::Point<float> (2.5f, 2.0f),
-                                       needleLine.getEnd() + juce::Point<float> (2.5f, 2.0f)),
-                    1.4f);
-        g.setColour (juce::Colour (0xff121110));
-        g.drawLine (needleLine, 1.4f);
+    {
+        juce::Graphics::ScopedSaveState onGlass (g);
+        g.reduceClipRegion (face.getSmallestIntegerContainer());
 
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3b2a12).withAlpha (0.28f), fx, fy + fh,
                                                  juce::Colours::transparentBlack, fx, fy + 0.5f * fh, false));
         g.fillRect (face);
 
+        const tex::Noise noise { tex::seedFrom (seedName) };
         for (int i = 0; i < 90; ++i)
         {
             g.setColour (juce::Colours::white.withAlpha (noise.hash (i, 9) * 0.12f + 0.08f));

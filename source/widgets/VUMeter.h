@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GlassLayers.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zt
@@ -22,6 +24,8 @@ public:
     /** Scale position: 0 is -20 VU, 1 is +3 VU. */
     float needlePosition() const noexcept { return needle; }
     float needleVelocity() const noexcept { return velocity; }
+    /** Whether the needle has come to rest where the last level puts it, and is drawn there. */
+    bool isAtRest() const noexcept { return atRest; }
 
     /** Scale position of a VU value; linear in amplitude. */
     static float positionOf (float vu) noexcept;
@@ -31,14 +35,31 @@ public:
     static float angleOf (float position) noexcept;
 
 private:
+    // The meter's face and the needle's pivot and scale radius, for the current size.
+    struct Dial
+    {
+        juce::Rectangle<float> face;
+        juce::Point<float> pivot;
+        float radius = 0.0f;
+    };
+
+    Dial dial() const noexcept;
+    static juce::Line<float> needleLine (const Dial&, float position) noexcept;
+    /** What a repaint must cover to draw the needle at this position, or to remove it from there. */
+    juce::Rectangle<int> needleArea (float position) const;
+    void paintUnder (juce::Graphics&) const;
+    void paintGlass (juce::Graphics&) const;
+
     /** How far the needle tip moves, in units, over the whole scale at the current size. */
     float needleTravel() const noexcept;
 
     float needle = 0.0f;
     float velocity = 0.0f;
     float drawnNeedle = 0.0f; // where the needle was last painted or asked to be
+    bool atRest = false;
     juce::String seedName;
     juce::String label;
     bool cracked = false;
+    GlassLayers layers;
 };
 } // namespace zt
