@@ -31,6 +31,7 @@ struct ProcessCase
     int quality = 0; // the quality parameter's choice: 0 standard, 1 high
     bool spectrum = false;
     int shape = -1; // a curve for every band instead of the program's, when not -1
+    bool autoLevel = false;
 };
 
 void processBlocks (benchmark::State& state, ProcessCase c)
@@ -50,6 +51,7 @@ void processBlocks (benchmark::State& state, ProcessCase c)
         }
     auto* quality = processor.apvts.getParameter ("quality");
     quality->setValueNotifyingHost (quality->convertTo0to1 ((float) c.quality));
+    processor.apvts.getParameter (zt::id::autoLevel)->setValueNotifyingHost (c.autoLevel ? 1.0f : 0.0f);
     processor.setRateAndBufferSizeDetails (c.sampleRate, c.blockSize);
     processor.prepareToPlay (c.sampleRate, c.blockSize);
 
@@ -127,6 +129,14 @@ const bool registered = []
             benchmark::RegisterBenchmark ((juce::String ("processBlocks/") + (quality == 1 ? "High/" : "") + program.first
                                            + "/48k_stereo_512").toRawUTF8(),
                                           processBlocks, ProcessCase { program.second, 48000.0, 2, 512, quality });
+
+    // What AUTO LEVEL costs: "Drum Smasher" at the headline setting with it off and on, in both qualities.
+    // Run them interleaved (--benchmark_enable_random_interleaving) to compare on a busy machine.
+    for (int quality : { 0, 1 })
+        for (bool on : { false, true })
+            benchmark::RegisterBenchmark ((juce::String ("autoLevel/") + (quality == 1 ? "High/" : "Standard/")
+                                           + "DrumSmasher/48k_stereo_512/" + (on ? "on" : "off")).toRawUTF8(),
+                                          processBlocks, ProcessCase { 1, 48000.0, 2, 512, quality, false, -1, on });
 
     // Every factory program in both qualities at the headline setting, and every curve on all four
     // bands of "Init" in both: no program may fall far behind the others, whatever its curve.

@@ -46,6 +46,7 @@ target_sources(ZT4 PRIVATE
     source/dsp/BandSplit.cpp
     source/dsp/OutputStage.cpp
     source/dsp/ControlRamps.cpp
+    source/dsp/AutoLevel.cpp
     source/dsp/Simd.cpp
     source/dsp/SimdSse2.cpp
     source/dsp/SimdAvx2.cpp

@@ -90,10 +90,10 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
         EXPECT_EQ (knob.getParentComponent(), &p);
     }
 
-    ASSERT_EQ (p.switches.size(), 8u);
+    ASSERT_EQ (p.switches.size(), 9u);
     ASSERT_EQ (p.soloLamps.size(), 4u);
     ASSERT_EQ (p.muteLamps.size(), 4u);
-    ASSERT_EQ (p.captions.size(), 11u);
+    ASSERT_EQ (p.captions.size(), 12u);
     for (int n = 1; n <= 4; ++n)
     {
         const int x = 206 * (n - 1);
@@ -114,16 +114,27 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
         }
     }
 
+    // AUTO LEVEL: a lever after the bands' own, right of OUTPUT in the place kept for it, its caption
+    // under it on OUTPUT's line and clear of the plate's corner screw (at 1094, 374).
+    const auto& autoLevel = *p.switches[8];
+    EXPECT_EQ (autoLevel.getName(), "autoLevel");
+    EXPECT_EQ (autoLevel.getBounds(), juce::Rectangle<int> (1048, 289, 30, 44));
+    EXPECT_GT (autoLevel.getX(), p.knobs[6]->getRight());
+    const auto& autoLevelCaption = p.captions[8];
+    EXPECT_EQ (autoLevelCaption.en, "AUTO LEVEL");
+    EXPECT_EQ (autoLevelCaption.area.getCentreX(), autoLevel.getBounds().toFloat().getCentreX());
+    EXPECT_EQ (autoLevelCaption.area.getCentreY(), p.knobs[6]->captionArea().getCentreY());
+
     // The quality switch's positions are engraved around it, left to right, clear of the power lamp.
     const char* positions[] { "STD", "HIGH", "RENDER" };
     for (size_t i = 0; i < 3; ++i)
     {
-        const auto& caption = p.captions[8 + i];
+        const auto& caption = p.captions[9 + i];
         EXPECT_EQ (caption.en, positions[i]);
         EXPECT_LT (caption.scale, 1.2f);
         if (i > 0)
         {
-            EXPECT_GT (caption.area.getCentreX(), p.captions[7 + i].area.getCentreX());
+            EXPECT_GT (caption.area.getCentreX(), p.captions[8 + i].area.getCentreX());
         }
         EXPECT_LT (caption.area.getRight(), (float) p.powerLamp.getX());
         EXPECT_GT (caption.area.getX(), (float) p.nextButton.getRight());

@@ -205,7 +205,7 @@ TEST_F (Lv2Host, ParametersMatchTheVst3)
         const auto defaultText = parameter->getText (parameter->getDefaultValue(), 64);
         EXPECT_NEAR (reference->getValueForText (defaultText), reference->getDefaultValue(), 1e-5f) << defaultText;
     }
-    EXPECT_EQ (compared, 33);
+    EXPECT_EQ (compared, 34);
 }
 
 // The editor is the LV2 plug-in's UI exactly when the VST3 has one, and opens in a host's window. The
@@ -502,12 +502,12 @@ TEST_F (Lv2Host, ReportsEveryValueAtStartAndAfterARestore)
         return reported.parametersReported();
     };
 
-    EXPECT_EQ (reportsIn ([] {}), 33) << "at the start";
+    EXPECT_EQ (reportsIn ([] {}), 34) << "at the start";
     EXPECT_EQ (reportsIn ([] {}), 0) << "with nothing changed";
-    EXPECT_EQ (reportsIn ([&] { plugin->setCurrentProgram (presetIndexOf (5)); }), 33) << "after a preset";
+    EXPECT_EQ (reportsIn ([&] { plugin->setCurrentProgram (presetIndexOf (5)); }), 34) << "after a preset";
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
-    EXPECT_EQ (reportsIn ([&] { plugin->setStateInformation (state.getData(), (int) state.getSize()); }), 33)
+    EXPECT_EQ (reportsIn ([&] { plugin->setStateInformation (state.getData(), (int) state.getSize()); }), 34)
         << "after a restore that changed nothing";
     EXPECT_EQ (reportsIn ([] {}), 0) << "with nothing changed again";
 }

@@ -39,6 +39,7 @@ const ParamRow expectedLayout[] = {
     { "output", "Output", -36, 12, 0,   "dB" },
     { "mix",    "Mix",    0,   100, 100, "%" },
     { "quality", "Quality", 0, 2, 0, "" },
+    { "autoLevel", "Auto Level", 0, 1, 0, "" },
 };
 // clang-format on
 
@@ -80,7 +81,7 @@ TEST (ParameterLayout, GroupsAreCrossoverFourBandsAndMaster)
 
     const char* ids[] = { "xover", "band1", "band2", "band3", "band4", "master" };
     const char* names[] = { "Crossover", "Band 1", "Band 2", "Band 3", "Band 4", "Master" };
-    const int sizes[] = { 5, 6, 6, 6, 6, 4 };
+    const int sizes[] = { 5, 6, 6, 6, 6, 5 };
     for (int g = 0; g < 6; ++g)
     {
         EXPECT_EQ (groups[g]->getID(), ids[g]);

@@ -119,8 +119,8 @@ TEST (Processing, AudioThreadNeverAllocates)
         processor->processBlock (buffer, midi); // let statics such as the curve constants initialise
         processor->spectrum.wanted = true; // as while the editor is open: the taps fill up and then drop
 
-        const char* ids[] = { "drive1", "xover2", "lowCut", "highCut", "solo3", "mute2", "shape4", "mix", "input" };
-        const float values[] = { 12.0f, 300.0f, 80.0f, 8000.0f, 1.0f, 1.0f, 4.0f, 50.0f, -6.0f };
+        const char* ids[] = { "autoLevel", "drive1", "xover2", "lowCut", "highCut", "solo3", "mute2", "shape4", "mix", "input" };
+        const float values[] = { 1.0f, 12.0f, 300.0f, 80.0f, 8000.0f, 1.0f, 1.0f, 4.0f, 50.0f, -6.0f };
 
         allocationCount = 0;
         for (int block = 0; block < 200; ++block)

@@ -102,7 +102,7 @@ TEST (Programs, NamesAndInvalidIndices)
 }
 
 // Init restores every automatable parameter's default; the quality is the unit's setting, not the
-// program's, and stays as it was.
+// program's, and stays as it was, and so does AUTO LEVEL, which serves comparing programs.
 TEST (Programs, InitRestoresEveryDefault)
 {
     ZT4Processor processor;
@@ -112,20 +112,22 @@ TEST (Programs, InitRestoresEveryDefault)
 
     scramble (processor, 3);
     setParam (processor, "quality", 2.0f);
+    setParam (processor, zt::id::autoLevel, 1.0f);
     processor.setCurrentProgram (0);
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
-        if (parameters[i]->isAutomatable())
+        if (parameters[i]->isAutomatable() && parameters[i] != processor.apvts.getParameter (zt::id::autoLevel))
         {
             EXPECT_NEAR (parameters[i]->getValue(), defaults[(size_t) i], 1e-6f)
                 << dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID;
         }
     EXPECT_EQ (getParam (processor, "quality"), 2.0f);
+    EXPECT_EQ (getParam (processor, zt::id::autoLevel), 1.0f);
 }
 
 // A program is applied by parameter identifier; one that missed a parameter would leave the previous
 // program's value behind, and one that named a parameter twice would hide a missing one. Programs set
-// every automatable parameter and nothing else.
+// every automatable parameter but AUTO LEVEL, and nothing else.
 TEST (Programs, EachNamesEveryAutomatableParameterExactlyOnce)
 {
     ZT4Processor processor;
@@ -133,6 +135,7 @@ TEST (Programs, EachNamesEveryAutomatableParameterExactlyOnce)
     for (auto* parameter : processor.getParameters())
         if (parameter->isAutomatable())
             layoutIds.add (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID);
+    layoutIds.removeString (zt::id::autoLevel);
 
     for (const auto& preset : zt::factoryPresets)
     {
@@ -315,28 +318,51 @@ TEST (State, RoundTripIntoAFreshInstance)
     }
 }
 
-// Sessions saved before the quality existed hold every other parameter: they open as they sounded.
-TEST (State, AStateFromBeforeTheQualityRestoresStandard)
+// Sessions saved before the quality or AUTO LEVEL existed hold every other parameter: they open as they
+// sounded, in standard quality and without AUTO LEVEL, whatever the instance had before.
+TEST (State, AStateFromBeforeTheQualityOrAutoLevelRestoresItsDefault)
+{
+    for (const auto* missing : { "quality", "autoLevel" })
+    {
+        SCOPED_TRACE (missing);
+        ZT4Processor original;
+        original.setCurrentProgram (3);
+        juce::MemoryBlock state;
+        original.getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        auto* element = xml->getChildByAttribute ("id", missing);
+        ASSERT_NE (element, nullptr);
+        xml->removeChildElement (element, true);
+        juce::MemoryBlock older;
+        juce::AudioProcessor::copyXmlToBinary (*xml, older);
+
+        ZT4Processor restored;
+        setParam (restored, missing, 1.0f);
+        restored.setStateInformation (older.getData(), (int) older.getSize());
+        EXPECT_EQ (getParam (restored, missing), 0.0f);
+        EXPECT_EQ (restored.apvts.getParameter (missing)->getValue(), 0.0f);
+        EXPECT_EQ (restored.getCurrentProgram(), 3);
+        EXPECT_NEAR (getParam (restored, "drive1"), 20.0f, 1e-4f);
+    }
+}
+
+// AUTO LEVEL is kept by the saved state, and a program leaves it as it is, so a state holds it beside
+// an unedited program.
+TEST (State, KeepsAutoLevelBesideTheProgram)
 {
     ZT4Processor original;
-    original.setCurrentProgram (3);
+    setParam (original, "autoLevel", 1.0f);
+    original.setCurrentProgram (5);
+    EXPECT_FALSE (original.isProgramEdited());
     juce::MemoryBlock state;
     original.getStateInformation (state);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    ASSERT_NE (xml, nullptr);
-    auto* quality = xml->getChildByAttribute ("id", "quality");
-    ASSERT_NE (quality, nullptr);
-    xml->removeChildElement (quality, true);
-    juce::MemoryBlock older;
-    juce::AudioProcessor::copyXmlToBinary (*xml, older);
 
     ZT4Processor restored;
-    setParam (restored, "quality", 1.0f);
-    restored.setStateInformation (older.getData(), (int) older.getSize());
-    EXPECT_EQ (getParam (restored, "quality"), 0.0f);
-    EXPECT_EQ (restored.apvts.getParameter ("quality")->getValue(), 0.0f);
-    EXPECT_EQ (restored.getCurrentProgram(), 3);
-    EXPECT_NEAR (getParam (restored, "drive1"), 20.0f, 1e-4f);
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (getParam (restored, "autoLevel"), 1.0f);
+    EXPECT_EQ (restored.getCurrentProgram(), 5);
+    EXPECT_FALSE (restored.isProgramEdited());
 }
 
 TEST (State, BlockLayoutIsTheFrameworkXmlBlock)
@@ -356,7 +382,7 @@ TEST (State, BlockLayoutIsTheFrameworkXmlBlock)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "ZT4");
     EXPECT_EQ (xml->getIntAttribute ("program", -1), 2);
-    EXPECT_EQ (xml->getNumChildElements(), 33);
+    EXPECT_EQ (xml->getNumChildElements(), 34);
 }
 
 TEST (State, MalformedBlocksChangeNothing)
@@ -501,7 +527,7 @@ TEST (State, RestorePutsBackEveryNormalisedValue)
     ASSERT_NE (xml, nullptr);
     for (auto* child : xml->getChildIterator())
         stored[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
-    ASSERT_EQ (stored.size(), 33u);
+    ASSERT_EQ (stored.size(), 34u);
 
     for (float scrambled : { 0.3f, 0.71f })
     {

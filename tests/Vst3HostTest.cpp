@@ -124,8 +124,8 @@ TEST_F (Vst3Host, Identity)
 TEST_F (Vst3Host, ParametersIncludeBypassAndProgram)
 {
     const auto& parameters = plugin->getParameters();
-    EXPECT_EQ (parameters.size(), 33 + 2);
-    for (const char* name : { "Low Cut", "Crossover 1", "Band 1 Drive", "Band 4 Mute", "Input", "Output", "Mix", "Quality", "Bypass", "Program" })
+    EXPECT_EQ (parameters.size(), 34 + 2);
+    for (const char* name : { "Low Cut", "Crossover 1", "Band 1 Drive", "Band 4 Mute", "Input", "Output", "Mix", "Quality", "Auto Level", "Bypass", "Program" })
         EXPECT_NE (parameterNamed (name), nullptr) << name;
     EXPECT_FALSE (parameterNamed ("Quality")->isAutomatable());
     EXPECT_TRUE (parameterNamed ("Mix")->isAutomatable());

@@ -55,13 +55,13 @@ diff "$work/programs" "$work/presets" > "$work/preset.diff" || fail "presets dif
 [ "$(wc -l < "$work/presets")" -eq 17 ] || fail "$(wc -l < "$work/presets") presets"
 
 # The framework's LV2 layer publishes parameters as patch:writable properties, not control ports,
-# so lv2info lists them only in the description it writes: they are the processor's 33 by identifier.
+# so lv2info lists them only in the description it writes: they are the processor's 34 by identifier.
 lv2info -p "$work/description.ttl" "$uri" >/dev/null 2>&1 || fail "lv2info -p"
 awk '/patch#writable>/ { p = 1 } p { print } p && / ;$/ { exit }' "$work/description.ttl" \
     | grep -o "<$uri:[A-Za-z0-9_]*>" | sed "s|<$uri:||; s|>||" | sort > "$work/writable"
 "$render" --list-params | awk 'NR > 1 { print $1 }' | sort > "$work/params"
 diff "$work/params" "$work/writable" > "$work/params.diff" || fail "writable parameters differ: $(cat "$work/params.diff")"
-[ "$(wc -l < "$work/writable")" -eq 33 ] || fail "$(wc -l < "$work/writable") writable parameters"
+[ "$(wc -l < "$work/writable")" -eq 34 ] || fail "$(wc -l < "$work/writable") writable parameters"
 
 # Hosts should not automate the quality (each choice has its own latency): the description says so with
 # the port properties LV2 has for it, and of no other parameter. lv2info does not show the parameters'

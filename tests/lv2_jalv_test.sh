@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Debian's jalv runs the LV2 bundle with its generic controls (jalv.gtk3 -g) on a JACK server's dummy
 # driver, and asks the plug-in for its parameter values (patch:Get) when its controls open, as LV2 hosts
-# do; -d dumps the messages between them. The plug-in must answer with a patch:Set for each of its 33
+# do; -d dumps the messages between them. The plug-in must answer with a patch:Set for each of its 34
 # parameters, holding its own value: the defaults at a plain start, the program's after jalv restored a
 # state. Skipped without jalv, jackd, Xvfb or openbox.
 set -u
@@ -67,7 +67,7 @@ run_jalv() { # name, then jalv's options
     stdbuf -oL jalv.gtk3 -g -d "$@" >"$dump" 2>&1 &
     local pid=$!
     for _ in $(seq 100); do
-        [ "$(answers "$dump" | wc -l)" -ge 33 ] && break
+        [ "$(answers "$dump" | wc -l)" -ge 34 ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -77,7 +77,7 @@ run_jalv() { # name, then jalv's options
     wait "$pid" 2>/dev/null
     answers "$dump" | sort >"$work/$name.values"
     grep -q "a patch:Get" "$dump" || fail "$name: jalv sent no patch:Get: $(head -20 "$dump")"
-    [ "$(wc -l <"$work/$name.values")" -eq 33 ] || fail "$name: $(wc -l <"$work/$name.values") parameters answered, not 33"
+    [ "$(wc -l <"$work/$name.values")" -eq 34 ] || fail "$name: $(wc -l <"$work/$name.values") parameters answered, not 34"
 }
 
 value_of() { awk -v p="$2" '$1 == p { print $2 }' "$work/$1.values"; }
@@ -92,4 +92,4 @@ near "$(value_of restored lowCut)" 60 || fail "restored: low cut is $(value_of r
 near "$(value_of restored drive1)" 20 || fail "restored: band 1 drive is $(value_of restored drive1), not the program's 20"
 
 [ $failures -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "ok: jalv's patch:Get answered with all 33 values, at a plain start and after a restored state"
+echo "ok: jalv's patch:Get answered with all 34 values, at a plain start and after a restored state"

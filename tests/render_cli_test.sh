@@ -191,7 +191,11 @@ a name that starts with -    | --demo --seconds 1 -- -dash.wav
 a recording cut short        | $W/short.wav $W/fromshort.wav
 standard quality             | --demo --program 1 --seconds 1 --quality standard $W/standard.wav
 high quality                 | --demo --program 1 --seconds 1 --quality high $W/high.wav
+auto level on                | --demo --program 1 --seconds 1 --set autoLevel=on $W/autolevel.wav
 EOF
+
+# AUTO LEVEL takes down what Drum Smasher's drive adds: the same program without it is another render.
+cmp -s "$work/standard.wav" "$work/autolevel.wav" && fail "--set autoLevel=on renders as without it"
 
 # The high-quality path is another path, with a longer latency of its own.
 standard_latency=$(run --demo --program 1 --seconds 1 --quality standard --overwrite "$work/standard.wav" 2>/dev/null | sed -n 's/.*| latency \([0-9]*\) .*/\1/p')
@@ -306,7 +310,7 @@ names = [line.split(None, 1)[1] for line in subprocess.run([render, "--list-prog
                                                          text=True).stdout.splitlines()]
 bad = 0
 header, init, aligned = listing()
-if not aligned or len(init) != 33 or header.split()[:4] != ["id", "name", "range", "default"]:
+if not aligned or len(init) != 34 or header.split()[:4] != ["id", "name", "range", "default"]:
     print("FAIL --list-params columns", header); bad += 1
 if [r[3] for r in init] != [r[4] for r in init]:
     print("FAIL without a program the current values are the defaults"); bad += 1

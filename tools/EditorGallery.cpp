@@ -68,6 +68,8 @@ bool writeEditorPictures (const juce::File& folder)
         processor.setCurrentProgram (5);
         auto* solo = processor.apvts.getParameter (zt::id::solo (2));
         solo->setValueNotifyingHost (1.0f);
+        // AUTO LEVEL thrown, so the sheets show its lever in both positions.
+        processor.apvts.getParameter (zt::id::autoLevel)->setValueNotifyingHost (1.0f);
         play (processor, panel, demo, position, 15);
         ok = writePng (snapshot (editor, 1120, 760), folder.getChildFile ("editor-program5-solo2.png")) && ok;
     }

@@ -224,6 +224,7 @@ void HighQualityPath::process (float* const* samples, int channels, int numSampl
 void HighQualityPath::renderRun (float* const* samples, size_t offset, size_t numSamples, const ControlRamps::Run& run) noexcept
 {
     bandSplit.process (samples, offset, numSamples, split);
+    bandPower.add (split, samples[1] != nullptr ? 2 : 1, numSamples);
 
     const int channels = samples[1] != nullptr ? 2 : 1;
     const size_t n32 = numSamples * curveFactor;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoLevel.h"
 #include "BandSplit.h"
 #include "ControlRamps.h"
 #include "FirStages.h"
@@ -41,6 +42,14 @@ public:
 
     void setControls (const PathControls& controls) noexcept;
     void setEdges (const PathControls& controls) noexcept;
+
+    /** The power each band brought to the curves since the last call, for AUTO LEVEL. */
+    BandPower takeBandPower() noexcept
+    {
+        const auto taken = bandPower;
+        bandPower.clear();
+        return taken;
+    }
 
     /** Processes up to the prepared block size in place; samples[1] is unused for one channel. */
     void process (float* const* samples, int channels, int numSamples) noexcept;
@@ -100,6 +109,7 @@ private:
     OutputStage outputStage;
     ControlRamps ramps;
     int shapes[numBands] {};
+    BandPower bandPower;
 
     BandSplit::Output split {};
     std::vector<float> twice[2], fourTimes[2];

@@ -78,6 +78,7 @@ void StandardPath::renderRun (float* const* samples, size_t offset, size_t numSa
     // operations of the signal chain in their order; only the loops are arranged so that the curves,
     // the costly part, run band by band over many samples, where they vectorise.
     bandSplit.process (samples, offset, numSamples, split);
+    bandPower.add (split, samples[1] != nullptr ? 2 : 1, numSamples);
 
     // Every curve path gives the same bits as zt::Shaper one sample at a time. A band whose level is
     // not above 0 adds nothing: its curve is computed (the loop has no branch) but discarded, so

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoLevel.h"
 #include "BandSplit.h"
 #include "ControlRamps.h"
 #include "OutputStage.h"
@@ -31,6 +32,14 @@ public:
     /** The filters alone, for preparing: the ramps keep their start. */
     void setEdges (const PathControls& controls) noexcept;
 
+    /** The power each band brought to the curves since the last call, for AUTO LEVEL. */
+    BandPower takeBandPower() noexcept
+    {
+        const auto taken = bandPower;
+        bandPower.clear();
+        return taken;
+    }
+
     /** Processes up to the prepared block size in place; samples[1] is unused for one channel. */
     void process (float* const* samples, int channels, int numSamples) noexcept;
 
@@ -57,5 +66,6 @@ private:
     BandSplit::Output split {};
     alignas (16) float wetBuffer[2][runLength] {};
     int shapes[numBands] {};
+    BandPower bandPower;
 };
 } // namespace zt

@@ -47,6 +47,12 @@ FacePanel::FacePanel (ZT4Processor& p)
 
     addKnob (id::mix, "MASTER WET / DRY", "big", { 894, 434, 160, 172 });
 
+    // Right of OUTPUT, as it works on the output's loudness: a lever like the bands' own, after them.
+    auto& autoLevelLever = *switches.emplace_back (std::make_unique<ToggleSwitch> (processor.apvts, id::autoLevel));
+    addAndMakeVisible (autoLevelLever);
+    autoLevelLever.setBounds (1048, 289, 30, 44);
+    captions.push_back ({ "AUTO LEVEL", { 1022.0f, 352.0f, 82.0f, 26.0f }, juce::Justification::centred, ui::silk, 1.0f });
+
     addAndMakeVisible (inMeter);
     inMeter.setBounds (640, 116, 216, 148);
     addAndMakeVisible (outMeter);

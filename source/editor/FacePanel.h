@@ -73,7 +73,7 @@ public:
     BandDisplay bandDisplay;
     SpectrumTrace spectrum;
     std::vector<std::unique_ptr<Knob>> knobs;
-    std::vector<std::unique_ptr<ToggleSwitch>> switches; // solo 1, mute 1, solo 2, mute 2, ...
+    std::vector<std::unique_ptr<ToggleSwitch>> switches; // solo 1, mute 1, solo 2, mute 2, ..., AUTO LEVEL
     std::vector<std::unique_ptr<Lamp>> soloLamps;
     std::vector<std::unique_ptr<Lamp>> muteLamps;
     Lamp clipLamp { juce::Colour (0xffff3a1e) };

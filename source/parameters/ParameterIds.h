@@ -39,6 +39,7 @@ namespace id
     inline const juce::String output  { "output" };
     inline const juce::String mix     { "mix" };
     inline const juce::String quality { "quality" };
+    inline const juce::String autoLevel { "autoLevel" };
 
     // The five frequency edges, low to high, as the band display shows them.
     inline const juce::String edges[5] { lowCut, xover1, xover2, xover3, highCut };

@@ -179,6 +179,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     master->addChild (std::make_unique<ChoiceParameter> (
         juce::ParameterID { id::quality, 1 }, "Quality", qualityNames, 0,
         juce::AudioParameterChoiceAttributes().withAutomatable (false)));
+    // Last of all, as it came last: hosts find every earlier parameter where their sessions left it.
+    master->addChild (std::make_unique<BoolParameter> (juce::ParameterID { id::autoLevel, 1 }, "Auto Level", false));
     layout.add (std::move (master));
 
     return layout;

@@ -7,7 +7,7 @@
 
 namespace zt
 {
-/** The 32 automatable parameters and the quality, in the order and groups hosts list them. */
+/** The 33 automatable parameters and the quality, in the order and groups hosts list them. */
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
 /** Logarithmic frequency range: min * (max / min)^t, clamped to [min, max]. */

@@ -67,6 +67,7 @@ ZT4Processor::ZT4Processor()
     params.output = valueOf (zt::id::output);
     params.mix = valueOf (zt::id::mix);
     params.quality = valueOf (zt::id::quality);
+    params.autoLevel = valueOf (zt::id::autoLevel);
 
     for (int n = 1; n <= zt::numBands; ++n)
     {
@@ -123,6 +124,8 @@ void ZT4Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
 
     // The controls start where they stand, without a ramp from anywhere.
     ParameterSnapshot::readNow (parameterSources, blockValues);
+    hostRate = sampleRate;
+    autoLevel.prepare();
     const auto initial = initialTargets();
     updateControls();
 
@@ -169,6 +172,12 @@ zt::ControlRamps::Targets ZT4Processor::initialTargets() const noexcept
     }
     initial.output = gainFromDb (*params.output);
     initial.masterMix = *params.mix * 0.01f;
+
+    // With AUTO LEVEL on, a start is as loud as the knobs at 0 dB of drive and input would be, or quieter.
+    if (*params.autoLevel >= 0.5f)
+        for (size_t b = 0; b < (size_t) zt::numBands; ++b)
+            initial.level[b] *= autoLevel.correction (juce::jlimit (0, 4, (int) *params.bands[b].shape), initial.drive[b],
+                                                      initial.mix[b], (int) b);
     return initial;
 }
 
@@ -201,6 +210,14 @@ void ZT4Processor::updateControls() noexcept
 
     targets.output = gainFromDb (*params.output);
     targets.masterMix = *params.mix * 0.01f;
+
+    // The bands' power as the path that played last measured it. Measured whether AUTO LEVEL is on or
+    // not, so that it corrects from the moment it is switched on.
+    const auto standardPower = standardPath.takeBandPower();
+    const auto highPower = highQualityPath.takeBandPower();
+    autoLevel.measure (current == Source::high ? highPower : standardPower, hostRate);
+    if (*params.autoLevel >= 0.5f)
+        autoLevel.apply (controls);
 }
 
 int ZT4Processor::getLatencyForQuality (int qualityIndex) const noexcept
@@ -375,6 +392,7 @@ void ZT4Processor::resetSignalState() noexcept
 {
     standardPath.reset();
     highQualityPath.reset();
+    autoLevel.reset();
     padding.reset();
     fadeAlignment.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoLevel.h"
 #include "DelayGlide.h"
 #include "FadeAlignment.h"
 #include "FactoryPrograms.h"
@@ -66,7 +67,7 @@ public:
         for an offline render). 0 before preparing. */
     int getLatencyForQuality (int qualityIndex) const noexcept;
 
-    static constexpr size_t numParameters = 5 + zt::numBands * zt::numBandFields + 3 + 1;
+    static constexpr size_t numParameters = 5 + zt::numBands * zt::numBandFields + 3 + 1 + 1;
 
     /** Every parameter's value, in the host's order, as the last block used it. For the audio thread
         (and tests) only. */
@@ -87,7 +88,7 @@ public:
     bool isHostBypassed() const noexcept;
 
     /** Whether some parameter has left the current program's value since it was selected (or restored).
-        Reads 32 values: meant for the message thread, a few times a second. */
+        Reads every value: meant for the message thread, a few times a second. */
     bool isProgramEdited() const;
 
     /** The editor window's size as a share of the panel's design size, kept with the saved state (but
@@ -124,6 +125,7 @@ private:
         const float* output = nullptr;
         const float* mix = nullptr;
         const float* quality = nullptr;
+        const float* autoLevel = nullptr;
         std::array<BandParameters, zt::numBands> bands {};
     };
 
@@ -164,6 +166,8 @@ private:
     zt::FadeAlignment fadeAlignment; // the padded standard output as the fade between the paths hears it
     juce::AudioBuffer<float> spare;
     zt::PathControls controls;
+    zt::AutoLevel autoLevel;
+    double hostRate = 44100.0;
 
     Source current = Source::standard, target = Source::standard;
     bool switching = false;

@@ -272,7 +272,7 @@ bool isParameterId (const juce::String& text)
     static const auto ids = []
     {
         juce::StringArray list (zt::id::edges, (int) std::size (zt::id::edges));
-        list.addArray (juce::StringArray { zt::id::input, zt::id::output, zt::id::mix, zt::id::quality });
+        list.addArray (juce::StringArray { zt::id::input, zt::id::output, zt::id::mix, zt::id::quality, zt::id::autoLevel });
         for (int n = 1; n <= zt::numBands; ++n)
             for (int field = 0; field < zt::numBandFields; ++field)
                 list.add (zt::id::band ((zt::BandField) field, n));
