@@ -33,10 +33,12 @@ juce_add_plugin(ZT4
 # guards, the signal path, the panel's procedural artwork, the widgets and the editor.
 target_sources(ZT4 PRIVATE
     source/plugin/PluginProcessor.cpp
+    source/plugin/SettingsSlots.cpp
     source/parameters/Params.cpp
     source/parameters/ValueParser.cpp
     source/parameters/FactoryPrograms.cpp
     source/state/StateRestore.cpp
+    source/state/UndoHistory.cpp
     source/dsp/Oversampler.cpp
     source/dsp/FirDesign.cpp
     source/dsp/FirStages.cpp
@@ -64,6 +66,7 @@ target_sources(ZT4 PRIVATE
     source/widgets/ParameterMenu.cpp
     source/widgets/ValueEntry.cpp
     source/widgets/ToggleSwitch.cpp
+    source/widgets/SlotSwitch.cpp
     source/widgets/Lamp.cpp
     source/widgets/Nixie.cpp
     source/widgets/GlassLayers.cpp

@@ -93,7 +93,7 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
     ASSERT_EQ (p.switches.size(), 9u);
     ASSERT_EQ (p.soloLamps.size(), 4u);
     ASSERT_EQ (p.muteLamps.size(), 4u);
-    ASSERT_EQ (p.captions.size(), 12u);
+    ASSERT_EQ (p.captions.size(), 14u);
     for (int n = 1; n <= 4; ++n)
     {
         const int x = 206 * (n - 1);
@@ -145,8 +145,17 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
         { &p.outMeter, { 876, 116, 216, 148 } },   { &p.clipLamp, { 846, 292, 36, 36 } },
         { &p.powerLamp, { 1022, 30, 44, 44 } },    { &p.nixie, { 452, 42, 64, 58 } },
         { &p.prevButton, { 526, 56, 34, 34 } },    { &p.programBox, { 568, 55, 288, 36 } },
-        { &p.nextButton, { 864, 56, 34, 34 } },
+        { &p.nextButton, { 864, 56, 34, 34 } },    { &p.slotSwitch, { 631, 303, 30, 44 } },
     };
+
+    // The A/B lever between HIGH CUT and INPUT, A engraved above its throw and B below.
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& caption = p.captions[11 + i];
+        EXPECT_EQ (caption.en, i == 0 ? "A" : "B");
+        EXPECT_EQ (caption.area.getCentreX(), (float) p.slotSwitch.getBounds().getCentreX());
+        EXPECT_TRUE (i == 0 ? caption.area.getY() < (float) p.slotSwitch.getY() : caption.area.getY() > (float) p.slotSwitch.getBottom());
+    }
     for (auto [component, bounds] : fixed)
     {
         EXPECT_EQ (component->getBounds(), bounds);

@@ -497,7 +497,7 @@ TEST (EditorSize, TheWindowReopensAtTheSizeTheUserGaveIt)
     // The size rides beside the parameters: the root keeps every parameter and the program as before.
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumChildElements(), 34);
+    EXPECT_EQ (xml->getNumChildElements(), 35); // every parameter, and the A/B slot not on show
     EXPECT_TRUE (xml->hasAttribute ("program"));
     EXPECT_EQ (xml->getDoubleAttribute ("editorScale"), 1.25);
     EXPECT_FALSE (restored.apvts.state.hasProperty ("editorScale")) << "it never enters the parameters' state";

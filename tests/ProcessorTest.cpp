@@ -4,6 +4,7 @@
 #include "Interposers.h"
 
 #include <limits>
+#include <thread>
 
 using namespace zt::test;
 
@@ -177,6 +178,51 @@ TEST (Processing, AudioThreadNeverAllocates)
         }
 
         EXPECT_EQ (allocationCount.load(), 0);
+
+        // Played on an audio thread of its own while the message thread throws the A/B lever, copies a
+        // slot, makes gestures and takes them back and forth.
+        allocationCount = 0;
+        std::atomic<bool> stop { false };
+        std::atomic<int> played { 0 };
+        std::thread audio ([&]
+        {
+            const auto input = sine (220.0f, 0.5f, 256);
+            juce::AudioBuffer<float> part (input);
+            juce::MidiBuffer audioMidi;
+            while (! stop.load())
+            {
+                part.makeCopyOf (input, true);
+                countAllocations = true;
+                processor->processBlock (part, audioMidi);
+                countAllocations = false;
+                ++played;
+            }
+        });
+
+        auto& history = processor->undoHistory;
+        auto& drive = *processor->apvts.getParameter ("drive2");
+        for (int round = 0; round < 40; ++round)
+        {
+            drive.beginChangeGesture();
+            drive.setValueNotifyingHost ((float) (round % 7) / 7.0f);
+            drive.endChangeGesture();
+            {
+                const zt::UndoHistory::ScopedAction action (history);
+                processor->showSlot (1 - processor->getShownSlot());
+            }
+            if (round % 5 == 0)
+                processor->copySlot (processor->getShownSlot(), 1 - processor->getShownSlot());
+            history.undo();
+            history.redo();
+            history.undo();
+            // Some blocks between each round, whatever the machine's load.
+            for (const int until = played.load() + 3; played.load() < until;)
+                std::this_thread::yield();
+        }
+        stop = true;
+        audio.join();
+        EXPECT_GE (history.numSteps(), 40);
+        EXPECT_EQ (allocationCount.load(), 0) << "with A/B and undo on the message thread";
     }
 }
 

@@ -382,7 +382,8 @@ TEST (State, BlockLayoutIsTheFrameworkXmlBlock)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "ZT4");
     EXPECT_EQ (xml->getIntAttribute ("program", -1), 2);
-    EXPECT_EQ (xml->getNumChildElements(), 34);
+    // Every parameter, and the A/B slot not on show.
+    EXPECT_EQ (xml->getNumChildElements(), 35);
 }
 
 TEST (State, MalformedBlocksChangeNothing)
@@ -525,7 +526,7 @@ TEST (State, RestorePutsBackEveryNormalisedValue)
     std::map<juce::String, float> stored;
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (xml, nullptr);
-    for (auto* child : xml->getChildIterator())
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
         stored[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
     ASSERT_EQ (stored.size(), 34u);
 

@@ -427,13 +427,18 @@ TEST (StateRestore, WhatNoStateHoldsIsNotCarriedIntoTheNextSave)
         EXPECT_TRUE (guardPasses (saved));
         const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
         ASSERT_NE (xml, nullptr);
-        EXPECT_EQ (xml->getNumAttributes(), 2);
-        EXPECT_TRUE (xml->hasAttribute ("program") && xml->hasAttribute ("editorScale"));
-        EXPECT_EQ (xml->getNumChildElements(), processor.getParameters().size());
+        EXPECT_EQ (xml->getNumAttributes(), 3);
+        EXPECT_TRUE (xml->hasAttribute ("program") && xml->hasAttribute ("editorScale") && xml->hasAttribute ("slot"));
+        // The parameters, and the A/B slot not on show with its own.
+        EXPECT_EQ (xml->getNumChildElements(), processor.getParameters().size() + 1);
+        const auto* slot = xml->getChildByName (zt::state::otherSlotType.toString());
+        ASSERT_NE (slot, nullptr);
+        EXPECT_EQ (slot->getNumChildElements(), processor.getParameters().size() - 1);
         // A parameter the state left out, still at its default in this fresh instance, is written without a value.
         for (auto* param : xml->getChildIterator())
-            EXPECT_TRUE (param->hasTagName ("PARAM") && param->hasAttribute ("id") && param->getNumAttributes() <= 2
-                         && param->getNumChildElements() == 0)
+            EXPECT_TRUE (param == slot
+                         || (param->hasTagName ("PARAM") && param->hasAttribute ("id") && param->getNumAttributes() <= 2
+                             && param->getNumChildElements() == 0))
                 << param->toString().toStdString();
     }
 }

@@ -63,6 +63,21 @@ FacePanel::FacePanel (ZT4Processor& p)
     addKnob (id::quality, "QUALITY", "switch", { 916, 32, 76, 70 });
     addPositionNames (*knobs.back(), { "STD", "HIGH", "RENDER" });
 
+    // A and B are engraved at the ends of the lever's throw: up shows A, down shows B. Each throw and copy
+    // is one undo step.
+    addAndMakeVisible (slotSwitch);
+    slotSwitch.setBounds (631, 303, 30, 44);
+    slotSwitch.setShownSlot (processor.getShownSlot());
+    slotSwitch.setExplicitFocusOrder ((int) knobs.size() + 1);
+    captions.push_back ({ "A", { 631.0f, 291.0f, 30.0f, 0.0f }, juce::Justification::centred, ui::silk });
+    captions.push_back ({ "B", { 631.0f, 360.0f, 30.0f, 0.0f }, juce::Justification::centred, ui::silk });
+    slotSwitch.onShowSlot = [this] (int slot)
+    {
+        processor.showSlot (slot);
+        slotSwitch.setShownSlot (processor.getShownSlot());
+    };
+    slotSwitch.onCopySlot = [this] (int from, int to) { processor.copySlot (from, to); };
+
     addAndMakeVisible (clipLamp);
     clipLamp.setBounds (846, 292, 36, 36);
     addAndMakeVisible (powerLamp);
@@ -266,6 +281,8 @@ void FacePanel::showProgram (int index)
 
 void FacePanel::selectProgram (int index)
 {
+    // A program chosen here is the panel's action, and one undo step; a host's choice is not.
+    const UndoHistory::ScopedAction action (processor.undoHistory);
     processor.setCurrentProgram (index);
     processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
@@ -300,6 +317,7 @@ bool FacePanel::tick (float dt)
     if (program != lastProgram)
         showProgram (program);
     nixie.setPointLit (processor.isProgramEdited());
+    slotSwitch.setShownSlot (processor.getShownSlot());
 
     powerLamp.setOn (! processor.isHostBypassed());
 

@@ -87,6 +87,8 @@ public:
     std::vector<Caption> captions;
     /** The quality switch's engraved position names, where a click selects that position. */
     std::unique_ptr<SwitchPositions> qualityPositions;
+    /** The A/B lever, between the band edges and the input. */
+    SlotSwitch slotSwitch;
 
 private:
     void addKnob (const juce::String& paramID, const juce::String& caption, const juce::String& style,

@@ -112,3 +112,23 @@ void ZT4Editor::timerCallback()
     // Last: what it hands on may close this editor.
     zt::deliverQueuedWindowEvents();
 }
+
+bool ZT4Editor::keyPressed (const juce::KeyPress& key)
+{
+    // The keys come here from the control that has them (a knob passes on whatever it does not turn
+    // with); a typed-value field keeps them for its own text.
+    const auto mods = key.getModifiers();
+    if (! mods.isCommandDown() || mods.isAltDown())
+        return false;
+
+    const auto code = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+    if (code == 'z')
+        mods.isShiftDown() ? zt4.undoHistory.redo() : zt4.undoHistory.undo();
+    else if (code == 'y' && ! mods.isShiftDown())
+        zt4.undoHistory.redo();
+    else
+        return false;
+
+    // Taken even with nothing left to undo, so the key goes nowhere else.
+    return true;
+}

@@ -16,6 +16,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    /** Undo and redo of the panel's actions: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y (Cmd on a Mac). */
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** The step the panel advances for a given time since the previous one: never less
         than 1 ms, never more than 0.1 s, however irregular the timer is. */

@@ -49,7 +49,12 @@ ZT4Processor::ZT4Processor()
     const auto& all = getParameters();
     jassert ((size_t) all.size() == numParameters);
     for (size_t i = 0; i < numParameters; ++i)
-        parameterSources[i] = rawValue (apvts, dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID);
+    {
+        const auto& paramId = dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID;
+        parameterSources[i] = rawValue (apvts, paramId);
+        if (paramId == zt::id::quality)
+            qualityPlace = i;
+    }
 
     const auto valueOf = [this] (const juce::String& paramId) -> const float*
     {
@@ -87,6 +92,9 @@ ZT4Processor::ZT4Processor()
             for (size_t i = 0; i < numParameters; ++i)
                 if (parameterSources[i] == apvts.getRawParameterValue (paramId))
                     programTargets[(size_t) program][i] = apvts.getParameter (paramId)->convertTo0to1 (value);
+
+    // A and B start alike.
+    otherSlot = currentSettings();
 
     // Hosts hear of a new latency from the message thread. The audio thread cannot tell them: posting
     // a message takes the message queue's lock. So the message thread looks for a change of quality
@@ -558,6 +566,7 @@ void ZT4Processor::getStateInformation (juce::MemoryBlock& destData)
     // An attribute of the root rather than a parameter: the window's size is no sound, and earlier
     // versions read the root's parameters and "program" only, so they still load this state.
     tree.setProperty (editorScaleAttribute, editorScale.load(), nullptr);
+    writeOtherSlot (tree);
 
     if (auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
@@ -589,6 +598,8 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
 
     const ParameterSnapshot::ScopedWholeChange wholeState (parameterSnapshot);
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));
+    // The slot not on show is no part of the value-tree state, which would carry it along unchanged.
+    readOtherSlot (tree);
     // The value-tree state writes its own values into the tree it is given, from its message-thread timer.
     const auto storedValues = tree.createCopy();
     apvts.replaceState (tree);
@@ -611,6 +622,15 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
         if (parameter->getValue() != stored)
             parameter->setValueNotifyingHost (stored);
     }
+
+    // A state saved before the A/B lever had one setting: both slots hold it. A slot that lacks a
+    // value (a parameter added since it was saved) takes the one on show.
+    const auto shown = currentSettings();
+    if (otherSlot.values.size() != shown.values.size())
+        otherSlot = shown;
+    for (size_t i = 0; i < numParameters; ++i)
+        if (std::isnan (otherSlot.values[i]) || i == qualityPlace)
+            otherSlot.values[i] = shown.values[i];
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -10,9 +10,11 @@
 #include "ParameterIds.h"
 #include "ParameterSnapshot.h"
 #include "Params.h"
+#include "Settings.h"
 #include "SharedBackground.h"
 #include "SpectrumFifo.h"
 #include "StandardPath.h"
+#include "UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -77,6 +79,30 @@ public:
     bool isPlayingHighQuality() const noexcept { return ! switching && current == Source::high; }
 
     juce::AudioProcessorValueTreeState apvts;
+
+    // The A/B lever and undo, on the message thread: two settings of every parameter but the quality,
+    // which like the window's size belongs to the unit, not to a sound.
+
+    /** The settings on show: every parameter's value, and the program they came from. */
+    zt::Settings currentSettings() const;
+    /** Brings every parameter to these settings as one whole change, each changed parameter in a change
+        gesture of its own so that a host records it; the quality only when asked. */
+    void applySettings (const zt::Settings& settings, bool includingQuality);
+
+    /** Which settings the lever shows: 0 for A, 1 for B. */
+    int getShownSlot() const noexcept { return shownSlot; }
+    /** Puts the other settings on show and keeps the ones shown until now in their slot. */
+    void showSlot (int slot);
+    /** Copies one slot's settings over the other's, as "Copy A to B" and "Copy B to A". */
+    void copySlot (int from, int to);
+
+    /** Both settings and which one plays, as an undo step takes them back. */
+    zt::Session currentSession() const;
+    void restoreSession (const zt::Session& session);
+
+    /** The panel's actions, one step each; for the editor. */
+    zt::UndoHistory undoHistory { *this, [this] { return currentSession(); },
+                                  [this] (const zt::Session& s) { restoreSession (s); } };
 
     // Published once per block by the audio thread for the editor's meters.
     std::atomic<float> levelIn { 0.0f };
@@ -180,6 +206,12 @@ private:
     std::atomic<int> standardLatency { 0 }, highLatency { 0 };
 
     std::atomic<int> currentProgram { 0 };
+    // The slot not on show, and which one is: message thread, and the host's state calls.
+    zt::Settings otherSlot;
+    int shownSlot = 0;
+    size_t qualityPlace = 0; // where the quality sits among the parameters
+    void writeOtherSlot (juce::ValueTree& state) const;
+    void readOtherSlot (juce::ValueTree& state);
     std::atomic<bool> bypassedByHost { false };
     // Every program's values as the parameters hold them (normalised), in the host's order.
     // A program leaves the quality alone: its place holds -1, which no normalised value matches.

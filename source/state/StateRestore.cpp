@@ -98,7 +98,7 @@ public:
 
 private:
     static constexpr int maxDepth = 8;           // a state: the root and its PARAM children
-    static constexpr int maxElements = 256;      // a state: 33
+    static constexpr int maxElements = 256;      // a state: 33, and 32 more for the other A/B slot
     static constexpr int maxAttributes = 8;      // a state: one on the root, two on each PARAM
     static constexpr int maxNameBytes = 64;
     static constexpr int maxValueBytes = 256;    // as written, references and all; a state's longest is 20
@@ -401,24 +401,17 @@ float exactHostValue (const juce::RangedAudioParameter& parameter, float value)
     return estimate;
 }
 
-void dropUnreadableValues (juce::ValueTree& state)
+namespace
 {
-    // What is left behind would be carried into every state saved after this one, where the framework's
-    // writer may lengthen it (it spells each character beyond plain ASCII as a reference) and the
-    // value-tree state adds the parameters and values it lacks, until the saved state is one the guard
-    // refuses and the session no longer opens. Like the framework, the first element that carries a
-    // parameter's id is the parameter's, whatever its tag.
-    juce::ValueTree kept (state.getType());
-    // Beside the parameters, a state holds the program and the editor window's size.
-    for (const char* attribute : { "program", "editorScale" })
-        if (state.hasProperty (attribute))
-            kept.setProperty (attribute, state.getProperty (attribute), nullptr);
-
+/** Copies the parameters of `from` into `into`, as the framework finds them: the first element that
+    carries a parameter's id is the parameter's, whatever its tag. */
+void keepParameters (const juce::ValueTree& from, juce::ValueTree& into, bool withQuality)
+{
     juce::StringArray taken;
-    for (auto child : state)
+    for (auto child : from)
     {
         const auto paramId = child.getProperty ("id").toString();
-        if (! isParameterId (paramId) || taken.contains (paramId))
+        if (! isParameterId (paramId) || taken.contains (paramId) || (paramId == zt::id::quality && ! withQuality))
             continue;
         taken.add (paramId);
 
@@ -430,7 +423,34 @@ void dropUnreadableValues (juce::ValueTree& state)
         param.setProperty ("id", paramId, nullptr);
         if (child.hasProperty ("value"))
             param.setProperty ("value", child.getProperty ("value"), nullptr);
-        kept.appendChild (param, nullptr);
+        into.appendChild (param, nullptr);
+    }
+}
+} // namespace
+
+void dropUnreadableValues (juce::ValueTree& state)
+{
+    // What is left behind would be carried into every state saved after this one, where the framework's
+    // writer may lengthen it (it spells each character beyond plain ASCII as a reference) and the
+    // value-tree state adds the parameters and values it lacks, until the saved state is one the guard
+    // refuses and the session no longer opens.
+    juce::ValueTree kept (state.getType());
+    // Beside the parameters, a state holds the program, the editor window's size and the slot on show.
+    for (const char* attribute : { "program", "editorScale", "slot" })
+        if (state.hasProperty (attribute))
+            kept.setProperty (attribute, state.getProperty (attribute), nullptr);
+
+    keepParameters (state, kept, true);
+
+    // The other slot: its own program and parameters, never another slot inside it. The quality is the
+    // unit's, not a slot's.
+    if (const auto slot = state.getChildWithName (otherSlotType); slot.isValid())
+    {
+        juce::ValueTree keptSlot (otherSlotType);
+        if (slot.hasProperty ("program"))
+            keptSlot.setProperty ("program", slot.getProperty ("program"), nullptr);
+        keepParameters (slot, keptSlot, false);
+        kept.appendChild (keptSlot, nullptr);
     }
     state = kept;
 }

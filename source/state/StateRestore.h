@@ -27,8 +27,13 @@ bool isPlainNumber (const juce::String& text);
     the audio reads and a saved state keeps), where one exists; the framework's conversion otherwise. */
 float exactHostValue (const juce::RangedAudioParameter& parameter, float value);
 
+/** The child of a state that holds the settings of the A/B slot not on show (the root's "slot" says
+    which one is: "A" or "B"). */
+inline const juce::Identifier otherSlotType { "SLOT" };
+
 /** Keeps of a restored state only what a state of this plug-in holds: the program, and for each parameter
     the first element that carries its id, with the first of its values that is a plain number (without
-    one, the parameter takes its default). */
+    one, the parameter takes its default); and of the first slot child, its program and its parameters
+    but the quality, taken alike. */
 void dropUnreadableValues (juce::ValueTree& state);
 } // namespace zt::state

@@ -72,7 +72,11 @@ void ToggleSwitch::enterValue()
 
 void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
 {
-    const auto bounds = getLocalBounds().toFloat();
+    drawLever (g, getLocalBounds().toFloat(), getToggleState(), shouldDrawButtonAsHighlighted);
+}
+
+void drawLever (juce::Graphics& g, juce::Rectangle<float> bounds, bool on, bool shouldDrawButtonAsHighlighted)
+{
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
     const auto cx = x + w / 2.0f, cy = y + h / 2.0f;
     const auto r = 0.5f * juce::jmin (0.6f * h, w);
@@ -95,7 +99,6 @@ void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
     g.setColour (juce::Colour (0xff1c1a17));
     g.fillEllipse (cx - 0.34f * r, cy - 0.34f * r, 0.68f * r, 0.68f * r);
 
-    const bool on = getToggleState();
     const auto tipY = on ? cy - 1.6f * r : cy + 1.6f * r;
 
     juce::Path lever;

@@ -9,6 +9,9 @@
 
 namespace zt
 {
+/** A panel lever in `bounds`: its bezel, nut and bat, thrown up or down, and a faint glow under the pointer. */
+void drawLever (juce::Graphics& g, juce::Rectangle<float> bounds, bool up, bool highlighted);
+
 /** Two-position lever switch for an on/off parameter; draws itself completely. */
 class ToggleSwitch : public juce::Button
 {

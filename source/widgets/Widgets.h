@@ -8,6 +8,7 @@
 
 #include "BandDisplay.h"
 #include "SpectrumTrace.h"
+#include "SlotSwitch.h"
 #include "SwitchPositions.h"
 #include "Knob.h"
 #include "Lamp.h"
