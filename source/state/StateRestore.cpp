@@ -101,7 +101,9 @@ private:
     static constexpr int maxElements = 256;      // a state: 33
     static constexpr int maxAttributes = 8;      // a state: one on the root, two on each PARAM
     static constexpr int maxNameBytes = 64;
-    static constexpr int maxValueBytes = 256;    // as written, references and all; a state's longest is 20
+    // As written, references and all: a parameter's longest is 20, the user preset's name (at most 200
+    // bytes of UTF-8, each character perhaps a ten-byte reference) 2000.
+    static constexpr int maxValueBytes = 2048;
     static constexpr int maxReferenceDigits = 7; // enough for U+10FFFF in decimal, within the reader's limits
 
     const juce::uint8* p;
@@ -409,8 +411,8 @@ void dropUnreadableValues (juce::ValueTree& state)
     // refuses and the session no longer opens. Like the framework, the first element that carries a
     // parameter's id is the parameter's, whatever its tag.
     juce::ValueTree kept (state.getType());
-    // Beside the parameters, a state holds the program and the editor window's size.
-    for (const char* attribute : { "program", "editorScale" })
+    // Beside the parameters, a state holds the program, the editor window's size and the user preset.
+    for (const char* attribute : { "program", "editorScale", "userPreset", "userPresetFile", "userPresetValues" })
         if (state.hasProperty (attribute))
             kept.setProperty (attribute, state.getProperty (attribute), nullptr);
 
