@@ -39,6 +39,8 @@ target_sources(ZT4 PRIVATE
     source/parameters/FactoryPrograms.cpp
     source/state/StateRestore.cpp
     source/state/UndoHistory.cpp
+    source/state/PresetFile.cpp
+    source/state/PresetLibrary.cpp
     source/dsp/Oversampler.cpp
     source/dsp/FirDesign.cpp
     source/dsp/FirStages.cpp

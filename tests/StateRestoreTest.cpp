@@ -95,8 +95,8 @@ TEST (StateGuard, TakesWhatTheWriterMakesAndRefusesWhatTheReaderTakesUnsafely)
         { "9 attributes", withAttributes (9), false },
         { "64-byte name", inState ("<" + std::string (64, 'P') + "/>"), true },
         { "65-byte name", inState ("<" + std::string (65, 'P') + "/>"), false },
-        { "256-byte value", asValue (std::string (256, '1')), true },
-        { "257-byte value", asValue (std::string (257, '1')), false },
+        { "2048-byte value", asValue (std::string (2048, '1')), true },
+        { "2049-byte value", asValue (std::string (2049, '1')), false },
         { "8-digit character reference", asValue ("&#00000065;"), false },
 
         // Markup the writer never writes.

@@ -1,11 +1,20 @@
 #include "PluginProcessor.h"
 
 #include "BadSamples.h"
+#include "PresetFile.h"
+#include "PresetLibrary.h"
 #include "StateRestore.h"
 
 namespace
 {
 const juce::Identifier editorScaleAttribute { "editorScale" };
+const juce::Identifier userPresetAttribute { "userPreset" };
+const juce::Identifier userPresetFileAttribute { "userPresetFile" };
+const juce::Identifier userPresetValuesAttribute { "userPresetValues" };
+
+// A saved state's attribute is at most 2048 bytes as the framework writes it (each character perhaps a
+// ten-byte reference): a longer path is not kept, and the preset is then saved under a new file.
+constexpr int maxStoredPathLength = 200;
 
 float gainFromDb (float dB) noexcept
 {
@@ -515,7 +524,12 @@ bool ZT4Processor::isHostBypassed() const noexcept
 
 bool ZT4Processor::isProgramEdited() const
 {
-    const auto& targets = programTargets[(size_t) juce::jlimit (0, zt::numFactoryPresets - 1, currentProgram.load())];
+    auto targets = programTargets[(size_t) juce::jlimit (0, zt::numFactoryPresets - 1, currentProgram.load())];
+    {
+        const juce::ScopedLock lock (userPresetLock);
+        if (userPreset.name.isNotEmpty())
+            targets = userPresetTargets;
+    }
     const auto& all = getParameters();
     // A stored state comes back through text, and a stepped range snaps: a hair's difference is no edit.
     for (size_t i = 0; i < numParameters; ++i)
@@ -550,6 +564,10 @@ void ZT4Processor::setCurrentProgram (int index)
 
     const ParameterSnapshot::ScopedWholeChange wholeProgram (parameterSnapshot);
     currentProgram.store (index);
+    {
+        const juce::ScopedLock lock (userPresetLock);
+        userPreset = {};
+    }
     for (const auto& [paramId, value] : zt::programValues (zt::factoryPresets[index]))
     {
         auto* parameter = apvts.getParameter (paramId);
@@ -559,7 +577,7 @@ void ZT4Processor::setCurrentProgram (int index)
     }
 }
 
-void ZT4Processor::getStateInformation (juce::MemoryBlock& destData)
+juce::ValueTree ZT4Processor::stateTree (const UserPreset& preset, const std::array<float, numParameters>& targets)
 {
     auto tree = apvts.copyState();
     tree.setProperty ("program", currentProgram.load(), nullptr);
@@ -568,33 +586,94 @@ void ZT4Processor::getStateInformation (juce::MemoryBlock& destData)
     tree.setProperty (editorScaleAttribute, editorScale.load(), nullptr);
     writeOtherSlot (tree);
 
-    if (auto xml = tree.createXml())
+    // The user preset's name, file and values as loaded, so a session reopens showing it, edited or not.
+    // Its file inside the user's preset folder is kept relative to it, so the session can move to another
+    // computer.
+    if (preset.name.isNotEmpty())
+    {
+        tree.setProperty (userPresetAttribute, preset.name, nullptr);
+        const auto root = zt::PresetLibrary::defaultRoot();
+        const auto path = preset.file.isAChildOf (root) ? preset.file.getRelativePathFrom (root) : preset.file.getFullPathName();
+        if (path.isNotEmpty() && path.length() <= maxStoredPathLength)
+            tree.setProperty (userPresetFileAttribute, path, nullptr);
+
+        juce::StringArray values;
+        const auto& all = getParameters();
+        for (size_t i = 0; i < numParameters; ++i)
+            if (targets[i] >= 0.0f)
+                values.add (dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID + "=" + juce::String (targets[i], 7));
+        tree.setProperty (userPresetValuesAttribute, values.joinIntoString (" "), nullptr);
+    }
+    return tree;
+}
+
+std::array<float, ZT4Processor::numParameters> ZT4Processor::currentHostValues() const
+{
+    // As a program's targets: the quality is no part of a preset.
+    std::array<float, numParameters> values {};
+    const auto& all = getParameters();
+    for (size_t i = 0; i < numParameters; ++i)
+        values[i] = dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID == zt::id::quality ? -1.0f : all[(int) i]->getValue();
+    return values;
+}
+
+void ZT4Processor::getStateInformation (juce::MemoryBlock& destData)
+{
+    UserPreset preset;
+    std::array<float, numParameters> targets {};
+    {
+        const juce::ScopedLock lock (userPresetLock);
+        preset = userPreset;
+        targets = userPresetTargets;
+    }
+
+    if (auto xml = stateTree (preset, targets).createXml())
         copyXmlToBinary (*xml, destData);
 }
 
-void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
+std::optional<juce::ValueTree> ZT4Processor::readStateTree (const void* data, int sizeInBytes) const
 {
     if (data == nullptr)
-        return;
+        return std::nullopt;
 
     if (! zt::state::frameworkCanReadSafely (data, sizeInBytes))
-        return;
+        return std::nullopt;
 
     // The framework's tag comparison ignores case; a state of another type must not be taken for ours.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
-        return;
+        return std::nullopt;
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
     // A parameter whose stored value is not a plain number takes its default, as if the value were missing.
     zt::state::dropUnreadableValues (tree);
+    return tree;
+}
+
+void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto read = readStateTree (data, sizeInBytes);
+    if (! read)
+        return;
+    auto& tree = *read;
 
     // A state saved before the window kept its size opens the editor at 100 %.
     const auto storedScale = tree.getProperty (editorScaleAttribute).toString();
     const auto scale = zt::state::isPlainNumber (storedScale) ? storedScale.getFloatValue() : 1.0f;
     editorScale.store (std::isnan (scale) ? 1.0f : juce::jlimit (minEditorScale, maxEditorScale, scale));
     tree.removeProperty (editorScaleAttribute, nullptr);
+
+    UserPreset preset;
+    preset.name = tree.getProperty (userPresetAttribute).toString();
+    const auto path = tree.getProperty (userPresetFileAttribute).toString();
+    // Only a preset file is ever written over by "Save", whatever a session says.
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : zt::PresetLibrary::defaultRoot().getChildFile (path);
+    if (preset.name.isNotEmpty() && path.isNotEmpty() && file.hasFileExtension (zt::preset::fileExtension))
+        preset.file = file;
+    const auto storedTargets = juce::StringArray::fromTokens (tree.getProperty (userPresetValuesAttribute).toString(), " ", "");
+    for (const auto& attribute : { userPresetAttribute, userPresetFileAttribute, userPresetValuesAttribute })
+        tree.removeProperty (attribute, nullptr);
 
     const ParameterSnapshot::ScopedWholeChange wholeState (parameterSnapshot);
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));
@@ -631,6 +710,88 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
     for (size_t i = 0; i < numParameters; ++i)
         if (std::isnan (otherSlot.values[i]) || i == qualityPlace)
             otherSlot.values[i] = shown.values[i];
+
+    // The user preset's values as it was loaded; without them (a state written by hand), as restored.
+    auto targets = currentHostValues();
+    if (preset.name.isNotEmpty() && ! storedTargets.isEmpty())
+    {
+        const auto& all = getParameters();
+        for (size_t i = 0; i < numParameters; ++i)
+        {
+            const auto& paramId = dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID;
+            const auto* found = std::find_if (storedTargets.begin(), storedTargets.end(),
+                                              [&paramId] (const juce::String& pair) { return pair.upToFirstOccurrenceOf ("=", false, false) == paramId; });
+            const auto text = found == storedTargets.end() ? juce::String() : found->fromFirstOccurrenceOf ("=", false, false);
+            if (targets[i] >= 0.0f)
+                targets[i] = zt::state::isPlainNumber (text) ? juce::jlimit (0.0f, 1.0f, text.getFloatValue()) : -1.0f;
+        }
+    }
+
+    const juce::ScopedLock lock (userPresetLock);
+    userPreset = preset;
+    userPresetTargets = targets;
+}
+
+ZT4Processor::UserPreset ZT4Processor::getUserPreset() const
+{
+    const juce::ScopedLock lock (userPresetLock);
+    return userPreset;
+}
+
+void ZT4Processor::setUserPreset (const juce::String& name, const juce::File& file)
+{
+    const auto targets = currentHostValues();
+    const juce::ScopedLock lock (userPresetLock);
+    userPreset = { name, file };
+    userPresetTargets = targets;
+}
+
+juce::MemoryBlock ZT4Processor::createPreset (const juce::String& name, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    if (auto xml = stateTree ({ name, file }, currentHostValues()).createXml())
+        copyXmlToBinary (*xml, state);
+    return zt::preset::write (zt::preset::componentStateFor (state), name);
+}
+
+juce::String ZT4Processor::loadPresetFile (const juce::File& file)
+{
+    const auto bytes = zt::PresetLibrary::readBytes (file);
+    if (! bytes)
+        return file.getSize() > zt::preset::maxFileSize ? zt::preset::refusals::tooLarge : "The preset file cannot be read.";
+    return loadPreset (*bytes, zt::PresetLibrary::nameOf (file), file);
+}
+
+juce::String ZT4Processor::loadPreset (const juce::MemoryBlock& presetFile, const juce::String& name, const juce::File& file)
+{
+    const auto contents = zt::preset::read (presetFile);
+    if (! contents)
+        return contents.refusal;
+
+    // The component state goes through the wrapper's reading and the state guard, as a host's state does.
+    const auto processorState = zt::preset::processorStateIn (contents.contents->componentState);
+    const auto tree = processorState ? readStateTree (processorState->getData(), (int) processorState->getSize()) : std::nullopt;
+    if (! tree)
+        return zt::preset::refusals::damaged;
+
+    // A whole change, as a program: every parameter but the quality, one a later version does not know
+    // left out, one an earlier version did not have at its default.
+    {
+        const ParameterSnapshot::ScopedWholeChange wholePreset (parameterSnapshot);
+        for (auto* each : getParameters())
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
+            if (parameter == nullptr || parameter->paramID == zt::id::quality)
+                continue;
+            const auto value = tree->getChildWithProperty ("id", parameter->paramID).getProperty ("value");
+            const auto& range = parameter->getNormalisableRange();
+            parameter->setValueNotifyingHost (value.isVoid() ? parameter->getDefaultValue()
+                                                             : zt::state::exactHostValue (*parameter, juce::jlimit (range.start, range.end, (float) (double) value)));
+        }
+    }
+
+    setUserPreset (name.isNotEmpty() ? name : contents.contents->name, file);
+    return {};
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 /** The plug-in: runs the effect through the standard or the high-quality signal path, holds the
     parameters, the factory programs and the saved state, and publishes the live values the editor
@@ -113,9 +114,31 @@ public:
         processBlock while it is, or the host sets the bypass parameter it may have given us. */
     bool isHostBypassed() const noexcept;
 
-    /** Whether some parameter has left the current program's value since it was selected (or restored).
-        Reads every value: meant for the message thread, a few times a second. */
+    /** Whether some parameter has left the current program's value (or the current user preset's) since it
+        was selected (or restored). Reads every value: meant for the message thread, a few times a second. */
     bool isProgramEdited() const;
+
+    /** The user preset the settings came from, kept with the saved state; no name when they came from a
+        factory program. */
+    struct UserPreset
+    {
+        juce::String name;
+        juce::File file;
+    };
+    UserPreset getUserPreset() const;
+
+    /** Loads a .vstpreset file's settings as one whole change, as a program is selected, and makes it the
+        current user preset under the file's name. Quality and the editor's size stay as they are. Returns
+        why the file was refused (and nothing changed), or nothing when it loaded. */
+    juce::String loadPresetFile (const juce::File& file);
+    /** The same for a preset file's bytes, shown under the name given. */
+    juce::String loadPreset (const juce::MemoryBlock& presetFile, const juce::String& name, const juce::File& file = {});
+
+    /** The settings as a preset file's bytes, as the user preset of that name and file: its settings are the
+        component state the VST3 wrapper would give a host once the preset is the current one. */
+    juce::MemoryBlock createPreset (const juce::String& name, const juce::File& file);
+    /** Makes the settings as they stand the current user preset (after saving or renaming it). */
+    void setUserPreset (const juce::String& name, const juce::File& file);
 
     /** The editor window's size as a share of the panel's design size, kept with the saved state (but
         outside the parameters) so that the editor reopens at the size the user gave it. */
@@ -186,6 +209,11 @@ private:
 
     void timerCallback() override;
 
+    /** The tree of a saved state, through the state guard, or nothing for a state it refuses. */
+    std::optional<juce::ValueTree> readStateTree (const void* data, int sizeInBytes) const;
+    juce::ValueTree stateTree (const UserPreset& preset, const std::array<float, numParameters>& targets);
+    std::array<float, numParameters> currentHostValues() const;
+
     zt::StandardPath standardPath;
     zt::HighQualityPath highQualityPath;
     zt::DelayGlide padding; // the standard path's output, delayed to the high-quality path's latency or gliding there
@@ -216,6 +244,11 @@ private:
     // Every program's values as the parameters hold them (normalised), in the host's order.
     // A program leaves the quality alone: its place holds -1, which no normalised value matches.
     std::array<std::array<float, numParameters>, zt::numFactoryPresets> programTargets {};
+    // The current user preset and its values as loaded (normalised; the quality's place -1, as a program's).
+    // Message thread and the host's threads, never the audio thread.
+    juce::CriticalSection userPresetLock;
+    UserPreset userPreset;
+    std::array<float, numParameters> userPresetTargets {};
     ParameterSnapshot::Sources parameterSources {};
     ParameterSnapshot::Values blockValues {};
     ParameterSnapshot parameterSnapshot;

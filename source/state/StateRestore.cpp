@@ -101,7 +101,9 @@ private:
     static constexpr int maxElements = 256;      // a state: 33, and 32 more for the other A/B slot
     static constexpr int maxAttributes = 8;      // a state: one on the root, two on each PARAM
     static constexpr int maxNameBytes = 64;
-    static constexpr int maxValueBytes = 256;    // as written, references and all; a state's longest is 20
+    // As written, references and all: a parameter's longest is 20, the user preset's name (at most 200
+    // bytes of UTF-8, each character perhaps a ten-byte reference) 2000.
+    static constexpr int maxValueBytes = 2048;
     static constexpr int maxReferenceDigits = 7; // enough for U+10FFFF in decimal, within the reader's limits
 
     const juce::uint8* p;
@@ -435,8 +437,9 @@ void dropUnreadableValues (juce::ValueTree& state)
     // value-tree state adds the parameters and values it lacks, until the saved state is one the guard
     // refuses and the session no longer opens.
     juce::ValueTree kept (state.getType());
-    // Beside the parameters, a state holds the program, the editor window's size and the slot on show.
-    for (const char* attribute : { "program", "editorScale", "slot" })
+    // Beside the parameters, a state holds the program, the editor window's size, the slot on show and
+    // the user preset.
+    for (const char* attribute : { "program", "editorScale", "slot", "userPreset", "userPresetFile", "userPresetValues" })
         if (state.hasProperty (attribute))
             kept.setProperty (attribute, state.getProperty (attribute), nullptr);
 
