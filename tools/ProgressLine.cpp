@@ -113,7 +113,7 @@ juce::String ProgressLine::text()
         line << ", " << (running == 1 ? "current " : "current (average) ") << juce::roundToInt (percentSum / running) << "%";
     const double fractionDone = ((double) doneWeight + current) / (double) std::max<juce::int64> (1, totalWeight);
     const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    if (fractionDone > 0.0 && elapsed > 1.0)
+    if (fractionDone > 0.0 && elapsed > 0.5)
         line << ", " << durationText (elapsed * (1.0 - fractionDone) / fractionDone) << " left";
     return line;
 }
