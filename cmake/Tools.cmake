@@ -2,9 +2,22 @@
 add_library(zt4-demo STATIC tools/DemoSignal.cpp)
 zt4_use_product_library(zt4-demo)
 
-add_executable(zt4-render tools/RenderMain.cpp tools/RenderOptions.cpp tools/InputFile.cpp)
+add_executable(zt4-render tools/RenderMain.cpp tools/RenderOptions.cpp tools/InputFile.cpp tools/OutputFile.cpp
+    tools/RenderJob.cpp tools/BatchRun.cpp tools/RenderReport.cpp tools/ProgressLine.cpp tools/LoudnessMeter.cpp)
 zt4_use_product_library(zt4-render)
-target_link_libraries(zt4-render PRIVATE zt4-demo)
+find_package(Threads REQUIRED)
+target_link_libraries(zt4-render PRIVATE zt4-demo Threads::Threads)
+
+# Loudness and true peak come from Debian's libebur128. The Windows cross-build has no such library: its
+# renderer reports those figures as null and refuses --loudness.
+if(WIN32)
+    target_compile_definitions(zt4-render PRIVATE ZT4_HAVE_EBUR128=0)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+    target_link_libraries(zt4-render PRIVATE PkgConfig::EBUR128)
+    target_compile_definitions(zt4-render PRIVATE ZT4_HAVE_EBUR128=1)
+endif()
 
 # Windows gets the renderer alone (scripts/build-windows.sh).
 if(WIN32)

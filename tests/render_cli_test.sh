@@ -181,14 +181,14 @@ value texts as --set takes   | --demo --seconds 1 --set lowCut=Off --set highCut
 64-bit float extensible in   | --compensate-latency $W/f64ext.wav $W/from64ext.wav
 FLAC out                     | --demo --seconds 1 $W/demo.flac
 FLAC 16-bit out              | --demo --seconds 1 --bits 16 $W/demo16.flac
-AIFF out                     | --demo --seconds 1 $W/demo.aif
+AIFF out                     | --keep-latency --demo --seconds 1 $W/demo.aif
 AIFF 16-bit out              | --demo --seconds 1 --bits 16 $W/demo16.aiff
 WAV 16-bit out               | --demo --seconds 1 --bits 16 $W/demo16.wav
 FLAC in                      | $W/demo.flac $W/fromflac.wav
-AIFF in                      | --mono $W/demo.aif $W/fromaiff.wav
-a day of seconds is the whole demo | --demo --seconds 86400 $W/day.wav
+AIFF in                      | --keep-latency --mono $W/demo.aif $W/fromaiff.wav
+a day of seconds is the whole demo | --keep-latency --demo --seconds 86400 $W/day.wav
 a name that starts with -    | --demo --seconds 1 -- -dash.wav
-a recording cut short        | $W/short.wav $W/fromshort.wav
+a recording cut short        | --keep-latency $W/short.wav $W/fromshort.wav
 standard quality             | --demo --program 1 --seconds 1 --quality standard $W/standard.wav
 high quality                 | --demo --program 1 --seconds 1 --quality high $W/high.wav
 auto level on                | --demo --program 1 --seconds 1 --set autoLevel=on $W/autolevel.wav

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "LoudnessMeter.h"
 #include "PluginProcessor.h"
 #include "ValueParser.h"
 
@@ -56,12 +57,23 @@ juce::String usage()
 {
     return "usage: zt4-render [options] INPUT OUTPUT\n"
            "       zt4-render [options] --demo OUTPUT\n"
+           "       zt4-render [options] INPUT... --output-dir DIR\n"
            "  Renders INPUT (WAV, AIFF or FLAC), or the built-in demo, through ZT-4 Multiband Fuzz into OUTPUT,\n"
            "  whose extension picks its format: .wav, .flac, .aif or .aiff. An existing OUTPUT is replaced only\n"
-           "  with --overwrite, and never when it is INPUT.\n"
+           "  with --overwrite, and never when it is INPUT. - as INPUT reads WAV from standard input, - as OUTPUT\n"
+           "  writes WAV to standard output. With --output-dir, every INPUT (files, and the audio files of\n"
+           "  folders) is rendered into DIR under its own name; a file that fails does not stop the others.\n"
+           "  The output lines up with the input, its tail rendered, as a host's export does.\n"
            "options:\n"
            "  --demo                  render the built-in demo (8 s of drums, chords and a lead); give only OUTPUT\n"
-           "  --overwrite             replace OUTPUT if it exists\n"
+           "  --overwrite             replace OUTPUT (or outputs in DIR, or the report) if it exists\n"
+           "  --output-dir DIR        render every INPUT into the existing folder DIR\n"
+           "  --recursive             with --output-dir: also the sub-folders of a folder INPUT, kept in DIR\n"
+           "  --format wav|flac|aiff  with --output-dir or to standard output: the outputs' format (default: each\n"
+           "                          input's own, by its extension; WAV for other names)\n"
+           "  --jobs N, -j N          render N files at once (default: one per core)\n"
+           "  --report FILE           one line per file as it completes: .json (JSON Lines) or .csv\n"
+           "  --quiet, -q             print nothing but errors (no progress line, no summary)\n"
            "  --program N|NAME        factory program by number (0-16) or name\n"
            "  --set ID=VALUE          set a parameter after the program, as --list-params shows it: a number in\n"
            "                          its unit (300, 4.05kHz, -6dB, 50%), a shape name, on or off, Off for the cuts\n"
@@ -75,14 +87,20 @@ juce::String usage()
            "  --mono                  mix the input or demo down to one channel (the mean of its channels)\n"
            "  --bits 16|24|32         output samples: WAV 16, 24 or 32 (float, the default); FLAC and AIFF\n"
            "                          16 or 24 (default 24)\n"
-           "  --compensate-latency    drop the reported latency so the output lines up with the input\n"
+           "  --keep-latency          leave the output late by the reported latency, as long as the input\n"
+           "  --compensate-latency    drop the latency but stop at the input's length, without the tail\n"
+           "  --loudness LUFS         bring each output to this integrated loudness (two passes; -70 to 0)\n"
+           "  --true-peak-max DBTP    with --loudness: refuse a file whose gain would take its true peak over\n"
+           "                          this (-30 to 0, default -1)\n"
            "  --quality standard|high the signal path: as designed (default), or with far less aliasing\n"
            "  --list-programs         print the factory programs and exit\n"
            "  --list-params           print every parameter: id, name, range, default and current value (with\n"
            "                          --program and --set, that program's), and exit\n"
            "  --help                  print this text\n"
            "  --version               print the version\n"
-           "  --                      end of options, for file names that start with -\n";
+           "  --                      end of options, for file names that start with -\n"
+           "exit status: 0 when every file was rendered, 1 when any failed, 2 for a bad command line,\n"
+           "  128 + the signal's number when interrupted (only complete outputs are left).\n";
 }
 
 std::optional<juce::String> parse (const juce::StringArray& args, Options& options)
@@ -105,7 +123,66 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
         else if (arg == "--list-params")
             options.listParams = true;
         else if (arg == "--compensate-latency")
-            options.compensateLatency = true;
+            options.latency = LatencyMode::compensate;
+        else if (arg == "--keep-latency")
+            options.latency = LatencyMode::keep;
+        else if (arg == "--recursive")
+            options.recursive = true;
+        else if (arg == "--quiet" || arg == "-q")
+            options.quiet = true;
+        else if (arg == "--output-dir")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            if (value.isEmpty())
+                return juce::String ("--output-dir needs a folder");
+            options.outputDir = value;
+        }
+        else if (arg == "--format")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            const auto format = formatFromName ("x." + value);
+            if (! format.has_value() || value.containsChar ('.'))
+                return "--format must be wav, flac or aiff, got \"" + value + "\"";
+            options.format = *format;
+            options.formatGiven = true;
+        }
+        else if (arg == "--jobs" || arg == "-j")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            if (! isWholeNumber (value) || value.length() > 4 || value.getIntValue() < 1 || value.getIntValue() > 1024)
+                return "--jobs must be a whole number from 1 to 1024, got \"" + value + "\"";
+            options.jobs = value.getIntValue();
+        }
+        else if (arg == "--report")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            const auto extension = juce::File::getCurrentWorkingDirectory().getChildFile (value).getFileExtension().toLowerCase();
+            if (extension != ".json" && extension != ".jsonl" && extension != ".csv")
+                return "--report writes JSON Lines (.json, .jsonl) or CSV (.csv), got \"" + value + "\"";
+            options.report = value;
+        }
+        else if (arg == "--loudness")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            double lufs = 0.0;
+            if (! parseNumber (value, lufs) || lufs < minLoudness || lufs > 0.0)
+                return "--loudness must be an integrated loudness from -70 to 0 LUFS, got \"" + value + "\"";
+            if (! LoudnessMeter::available())
+                return juce::String ("--loudness needs the loudness meter, which this build of zt4-render does not have");
+            options.loudness = lufs;
+        }
+        else if (arg == "--true-peak-max")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            if (! parseNumber (value, options.truePeakMax) || options.truePeakMax < minTruePeak || options.truePeakMax > maxTruePeak)
+                return "--true-peak-max must be from -30 to 0 dBTP, got \"" + value + "\"";
+        }
         else if (arg == "--demo")
             options.demo = true;
         else if (arg == "--overwrite")
@@ -200,6 +277,25 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
         return std::nullopt;
     }
 
+    if (options.isBatch())
+    {
+        if (options.demo)
+            return juce::String ("--demo renders into one OUTPUT, not into --output-dir");
+        if (positional.isEmpty())
+            return juce::String ("no input given: type zt4-render [options] INPUT... --output-dir DIR");
+        if (positional.contains ("-"))
+            return juce::String ("standard input (-) is rendered alone: zt4-render - OUTPUT, without --output-dir");
+        if (options.rateGiven)
+            return juce::String ("--rate sets the rate of the built-in demo (--demo); an input file plays at its own rate");
+        options.inputs = positional;
+        if (options.formatGiven)
+            if (auto error = resolveBitDepth (options.format, options.bitDepth, options.bitDepth))
+                return error;
+        return std::nullopt;
+    }
+    if (options.recursive)
+        return juce::String ("--recursive reads folders of inputs, which go into --output-dir DIR");
+
     // One file name is never taken for the output alone: it is as likely a recording the user meant to process.
     if (options.demo)
     {
@@ -222,34 +318,67 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
         return "one file name given (" + positional[0] + "): type zt4-render INPUT OUTPUT to process a file, or "
                "zt4-render --demo OUTPUT to render the built-in demo";
     else
-        return "too many file names: " + positional.joinIntoString (" ");
+        return "too many file names: " + positional.joinIntoString (" ") + "; to render several files, give a folder "
+               "for them: zt4-render INPUT... --output-dir DIR";
 
     if (options.rateGiven && ! options.demo)
         return juce::String ("--rate sets the rate of the built-in demo (--demo); an input file plays at its own rate");
 
-    const auto extension = options.output.endsWithChar ('/')
-                               ? juce::String()
-                               : juce::File::getCurrentWorkingDirectory().getChildFile (options.output).getFileExtension().toLowerCase();
-    if (extension == ".wav")
-        options.format = OutputFormat::wav;
-    else if (extension == ".flac")
-        options.format = OutputFormat::flac;
-    else if (extension == ".aif" || extension == ".aiff")
-        options.format = OutputFormat::aiff;
-    else
-        return "cannot tell the output format from \"" + options.output + "\": end it with .wav, .flac, .aif or .aiff";
-
-    if (options.format == OutputFormat::wav)
+    // Standard output is WAV unless --format says otherwise.
+    if (options.output == "-")
     {
-        if (options.bitDepth == 0)
-            options.bitDepth = 32;
+        if (! options.formatGiven)
+            options.format = OutputFormat::wav;
     }
-    else if (options.bitDepth == 0)
-        options.bitDepth = 24;
-    else if (options.bitDepth == 32)
-        return "--bits 32 is not available for " + formatName (options.format) + ", which holds 16 or 24 bits (32-bit float "
-               "needs .wav)";
+    else
+    {
+        const auto format = options.output.endsWithChar ('/')
+                                ? std::nullopt
+                                : formatFromName (juce::File::getCurrentWorkingDirectory().getChildFile (options.output).getFileName());
+        if (! format.has_value())
+            return "cannot tell the output format from \"" + options.output + "\": end it with .wav, .flac, .aif or .aiff";
+        options.format = *format;
+    }
+    if (auto error = resolveBitDepth (options.format, options.bitDepth, options.bitDepth))
+        return error;
 
+    return std::nullopt;
+}
+
+std::optional<OutputFormat> formatFromName (const juce::String& fileName)
+{
+    const auto extension = fileName.fromLastOccurrenceOf (".", true, false).toLowerCase();
+    if (! fileName.containsChar ('.'))
+        return std::nullopt;
+    if (extension == ".wav")
+        return OutputFormat::wav;
+    if (extension == ".flac")
+        return OutputFormat::flac;
+    if (extension == ".aif" || extension == ".aiff")
+        return OutputFormat::aiff;
+    return std::nullopt;
+}
+
+juce::String formatExtension (OutputFormat format)
+{
+    switch (format)
+    {
+        case OutputFormat::flac: return ".flac";
+        case OutputFormat::aiff: return ".aiff";
+        case OutputFormat::wav: break;
+    }
+    return ".wav";
+}
+
+std::optional<juce::String> resolveBitDepth (OutputFormat format, int asked, int& bitDepth)
+{
+    if (asked == 0)
+        bitDepth = format == OutputFormat::wav ? 32 : 24;
+    else if (asked == 32 && format != OutputFormat::wav)
+        return "--bits 32 is not available for " + formatName (format) + ", which holds 16 or 24 bits (32-bit float "
+               "needs .wav)";
+    else
+        bitDepth = asked;
     return std::nullopt;
 }
 

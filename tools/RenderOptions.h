@@ -31,6 +31,19 @@ enum class OutputFormat
     aiff
 };
 
+/** How a render lines up with its input. */
+enum class LatencyMode
+{
+    aligned,    // the latency dropped and the tail rendered, as a host's export does (the default)
+    compensate, // --compensate-latency: the latency dropped, the output as long as the input
+    keep        // --keep-latency: the output as long as the input and late by the latency
+};
+
+// Bounds of --loudness and --true-peak-max.
+constexpr double minLoudness = -70.0;
+constexpr double maxTruePeak = 0.0;
+constexpr double minTruePeak = -30.0;
+
 struct Options
 {
     juce::String program;                            // index or name; empty keeps the defaults
@@ -40,7 +53,7 @@ struct Options
     double demoRate = 48000.0;
     bool rateGiven = false;
     int bitDepth = 0;                                // 0 until parse() picks the output format's default
-    bool compensateLatency = false;
+    LatencyMode latency = LatencyMode::aligned;
     juce::String quality; // --quality: "standard" or "high"; empty keeps the parameter as it is
     double seconds = -1.0; // --seconds: how much of the input to use; negative: all of it
     bool mono = false;
@@ -49,9 +62,24 @@ struct Options
     bool listPrograms = false;
     bool listParams = false;
     bool help = false;
-    juce::String input;  // empty with --demo
-    juce::String output;
-    OutputFormat format = OutputFormat::wav; // from the output's extension
+    juce::String input;  // empty with --demo and in a batch
+    juce::String output; // empty in a batch
+    OutputFormat format = OutputFormat::wav; // from the output's extension; in a batch from --format or each input
+    bool formatGiven = false;                // --format
+
+    // A batch: every INPUT (files and folders) into --output-dir.
+    juce::StringArray inputs;
+    juce::String outputDir;
+    bool recursive = false;
+    int jobs = 0;            // --jobs; 0: one per core
+    bool quiet = false;      // --quiet: nothing but errors
+    juce::String report;     // --report FILE.json or FILE.csv
+    std::optional<double> loudness; // --loudness LUFS
+    double truePeakMax = -1.0;      // --true-peak-max dBTP
+    // A preset file (--preset), applied after the program and before --set, belongs here once the renderer
+    // reads preset files.
+
+    bool isBatch() const { return outputDir.isNotEmpty(); }
 };
 
 /** Reads the command line. Returns a one-line error message, or nothing when the options are usable. */
@@ -77,4 +105,13 @@ juce::String listParams (ZT4Processor& processor, const juce::String& currentTit
 
 /** The name of a format, as the messages say it. */
 juce::String formatName (OutputFormat format);
+
+/** The format a file name's extension names (.wav, .flac, .aif, .aiff, in any case); nothing for another. */
+std::optional<OutputFormat> formatFromName (const juce::String& fileName);
+
+/** The extension a format's outputs are given, with its dot. */
+juce::String formatExtension (OutputFormat format);
+
+/** The default sample size of a format, or an error when it cannot hold the one asked for. */
+std::optional<juce::String> resolveBitDepth (OutputFormat format, int asked, int& bitDepth);
 } // namespace zt::render
