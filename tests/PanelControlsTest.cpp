@@ -164,6 +164,36 @@ TEST_F (PanelControlsTest, AClickGivesTheKnobTheKeysEvenWhenTheWindowGetsThemLat
 
 // A host's window may withhold the leave (during a grab of its own or of the window manager's): what
 // the pointer showed stays until the next animation step finds the pointer outside the window.
+// A host that keeps the keyboard focus on its own window (Ardour's plug-in window does) while the X
+// server routes the keys to ours: the framework never gives any control the keys, and offers each one
+// to the window's top component alone.
+TEST_F (PanelControlsTest, KeysTheWindowGetsWithoutTheFocusGoToTheKnobClickedLast)
+{
+    auto& peer = *window.peer();
+    peer.focusable = false;
+    peer.handleFocusLoss();
+    const auto faceOf = [] (zt::Knob& k) { return k.getBounds().toFloat().getCentre().withY ((float) k.getY() + 40.0f); };
+
+    for (const auto* id : { &zt::id::output, &zt::id::xover2 })
+    {
+        auto& k = knob (*id);
+        click (faceOf (k));
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+        const auto before = get (*id);
+        peer.key (juce::KeyPress (juce::KeyPress::upKey));
+        EXPECT_GT (get (*id), before) << *id;
+        const auto up = get (*id);
+        peer.key (juce::KeyPress (juce::KeyPress::downKey));
+        EXPECT_LT (get (*id), up) << *id;
+    }
+
+    // A click on the bare panel leaves the keys with no knob.
+    const auto before = get (zt::id::xover2);
+    click ({ 620.0f, 400.0f });
+    peer.key (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_EQ (get (zt::id::xover2), before);
+}
+
 TEST (HoverReadouts, GoAtTheNextStepWhenThePointerLeftUnreported)
 {
     ZT4Processor processor;

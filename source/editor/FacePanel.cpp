@@ -132,7 +132,11 @@ FacePanel::FacePanel (ZT4Processor& p)
     backgroundAtDesignSize = shared.designSize;
 }
 
-FacePanel::~FacePanel() = default;
+FacePanel::~FacePanel()
+{
+    if (auto* top = listenedTop.getComponent())
+        top->removeKeyListener (this);
+}
 
 const FacePanel::Plates& FacePanel::plates() noexcept
 {
@@ -220,6 +224,34 @@ void FacePanel::mouseDown (const juce::MouseEvent& e)
 
     const bool waits = clicked != nullptr && clicked != this && ! clicked->hasKeyboardFocus (false);
     clickedWithoutKeys = waits ? clicked : nullptr;
+    clickedLast = clicked != this ? clicked : nullptr;
+}
+
+void FacePanel::parentHierarchyChanged()
+{
+    auto* top = getTopLevelComponent();
+    if (top == listenedTop.getComponent())
+        return;
+    if (auto* old = listenedTop.getComponent())
+        old->removeKeyListener (this);
+    listenedTop = top != this ? top : nullptr;
+    if (top != this)
+        top->addKeyListener (this);
+}
+
+bool FacePanel::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Where the framework gave a control the keys, it has offered them to it and its parents already.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && (focused == this || isParentOf (focused)))
+        return false;
+
+    auto* top = getTopLevelComponent();
+    auto* from = clickedLast.getComponent();
+    for (auto* c = from != nullptr && from->isShowing() ? from : this; c != nullptr && c != top; c = c->getParentComponent())
+        if (c->keyPressed (key))
+            return true;
+    return false;
 }
 
 void FacePanel::focusOfChildComponentChanged (FocusChangeType)

@@ -14,7 +14,8 @@ namespace zt
 /** The whole front panel, laid out once at its design size of 1120 x 760; the editor
     scales it as one piece. Everything that never moves is painted from one pre-rendered
     image, shared by every instance of the plug-in; the live widgets sit on top. */
-class FacePanel : public juce::Component
+class FacePanel : public juce::Component,
+                  private juce::KeyListener
 {
 public:
     explicit FacePanel (ZT4Processor& processor);
@@ -25,6 +26,7 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void mouseDown (const juce::MouseEvent&) override;
     void focusOfChildComponentChanged (FocusChangeType) override;
+    void parentHierarchyChanged() override;
 
     /** One animation step: carries the processor's live values to the indicators.
         dt is the time since the previous step, 0.001...0.1 s. Returns whether anything it
@@ -110,6 +112,14 @@ private:
     float clipHold = 0.0f;
     // The control clicked while the window did not have the keyboard, until the keyboard arrives.
     juce::Component::SafePointer<juce::Component> clickedWithoutKeys;
+
+    // Some hosts (Ardour among them) keep the keyboard focus on their own window and let the X server
+    // route the keys to ours while the pointer is over it: the framework then never gives a control the
+    // keys, and hands each key to the window's top component. The keys go to the control clicked last,
+    // and on up through the panel and the editor, as they would from a control that had them.
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    juce::Component::SafePointer<juce::Component> clickedLast;
+    juce::Component::SafePointer<juce::Component> listenedTop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FacePanel)
 };
