@@ -130,7 +130,7 @@ TEST (Comparison, AHostileSlotChildIsTakenOnlyForWhatItRightlyHolds)
     const auto stateWith = [] (const std::string& slot)
     {
         return zt::state::blockAroundText ("<ZT4 program=\"3\" slot=\"A\"><PARAM id=\"drive1\" value=\"12\"/>"
-                                           "<PARAM id=\"quality\" value=\"0\"/>" + slot + "</ZT4>");
+                                           "<PARAM id=\"drive2\" value=\"7\"/><PARAM id=\"quality\" value=\"0\"/>" + slot + "</ZT4>");
     };
     struct Case
     {
@@ -141,15 +141,16 @@ TEST (Comparison, AHostileSlotChildIsTakenOnlyForWhatItRightlyHolds)
     };
     const Case cases[] = {
         { "a plain slot", "<SLOT program=\"6\"><PARAM id=\"drive1\" value=\"-4\"/><PARAM id=\"drive2\" value=\"3\"/></SLOT>", -4.0f, 3.0f, 6 },
-        { "values that are no numbers", "<SLOT program=\"6\"><PARAM id=\"drive1\" value=\"nan\"/><PARAM id=\"drive2\" value=\"0x10\"/></SLOT>", 12.0f, 0.0f, 6 },
+        { "values that are no numbers", "<SLOT program=\"6\"><PARAM id=\"drive1\" value=\"nan\"/><PARAM id=\"drive2\" value=\"0x10\"/></SLOT>", 12.0f, 7.0f, 6 },
+        { "an exponent too long to read", "<SLOT><PARAM id=\"drive1\" value=\"1e99999\"/></SLOT>", 12.0f, 7.0f, 0 },
         { "values out of range", "<SLOT><PARAM id=\"drive1\" value=\"1e999\"/><PARAM id=\"drive2\" value=\"-80\"/></SLOT>", 24.0f, -24.0f, 0 },
-        { "a program out of range", "<SLOT program=\"40\"/>", 12.0f, 0.0f, 16 },
-        { "a program that is no number", "<SLOT program=\"x\"/>", 12.0f, 0.0f, 0 },
-        { "unknown parameters and a quality", "<SLOT><PARAM id=\"drive9\" value=\"3\"/><PARAM id=\"quality\" value=\"2\"/></SLOT>", 12.0f, 0.0f, 0 },
-        { "a second slot", "<SLOT program=\"2\"/><SLOT program=\"9\"><PARAM id=\"drive1\" value=\"1\"/></SLOT>", 12.0f, 0.0f, 2 },
+        { "a program out of range", "<SLOT program=\"40\"/>", 12.0f, 7.0f, 16 },
+        { "a program that is no number", "<SLOT program=\"x\"/>", 12.0f, 7.0f, 0 },
+        { "unknown parameters and a quality", "<SLOT><PARAM id=\"drive9\" value=\"3\"/><PARAM id=\"quality\" value=\"2\"/></SLOT>", 12.0f, 7.0f, 0 },
+        { "a second slot", "<SLOT program=\"2\"/><SLOT program=\"9\"><PARAM id=\"drive1\" value=\"1\"/></SLOT>", 12.0f, 7.0f, 2 },
         { "a slot inside the slot", "<SLOT><SLOT><PARAM id=\"drive1\" value=\"1\"/></SLOT><PARAM id=\"drive2\" value=\"2\"/></SLOT>", 12.0f, 2.0f, 0 },
         { "a parameter given twice", "<SLOT><PARAM id=\"drive2\" value=\"2\"/><PARAM id=\"drive2\" value=\"5\"/></SLOT>", 12.0f, 2.0f, 0 },
-        { "the slot's tag in other case", "<slot program=\"6\"><PARAM id=\"drive1\" value=\"1\"/></slot>", 12.0f, 0.0f, 3 },
+        { "the slot's tag in other case", "<slot program=\"6\"><PARAM id=\"drive1\" value=\"1\"/></slot>", 12.0f, 7.0f, 3 },
     };
 
     for (const auto& c : cases)

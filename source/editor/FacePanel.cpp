@@ -69,8 +69,8 @@ FacePanel::FacePanel (ZT4Processor& p)
     slotSwitch.setBounds (631, 303, 30, 44);
     slotSwitch.setShownSlot (processor.getShownSlot());
     slotSwitch.setExplicitFocusOrder ((int) knobs.size() + 1);
-    captions.push_back ({ "A", { 631.0f, 291.0f, 30.0f, 0.0f }, juce::Justification::centred, ui::silk });
-    captions.push_back ({ "B", { 631.0f, 360.0f, 30.0f, 0.0f }, juce::Justification::centred, ui::silk });
+    captions.push_back ({ "A", { 631.0f, 291.0f, 30.0f, 0.0f }, juce::Justification::centred, ui::silk, 1.3f });
+    captions.push_back ({ "B", { 631.0f, 359.0f, 30.0f, 0.0f }, juce::Justification::centred, ui::silk, 1.3f });
     slotSwitch.onShowSlot = [this] (int slot)
     {
         processor.showSlot (slot);

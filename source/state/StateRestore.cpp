@@ -97,7 +97,7 @@ public:
     }
 
 private:
-    static constexpr int maxDepth = 8;           // a state: the root and its PARAM children
+    static constexpr int maxDepth = 8;           // a state: the root, its PARAM children and the slot's
     static constexpr int maxElements = 256;      // a state: 33, and 32 more for the other A/B slot
     static constexpr int maxAttributes = 8;      // a state: one on the root, two on each PARAM
     static constexpr int maxNameBytes = 64;

@@ -186,6 +186,24 @@ int main (int argc, char** argv)
         write ("odd-unknown-duplicate-and-nested-params", blockOf (*xml));
     }
 
+    // Both A/B slots, B on show; and the slot not on show as damaged or hostile input has it.
+    {
+        ZT4Processor processor;
+        processor.setCurrentProgram (5);
+        processor.copySlot (0, 1);
+        processor.setCurrentProgram (11);
+        processor.showSlot (1);
+        write ("slots-b-shown", saveState (processor));
+
+        auto xml = stateXml (processor);
+        auto* slot = xml->getChildByName ("SLOT");
+        slot->setAttribute ("program", "99");
+        paramElement (*slot, "drive1")->setAttribute ("value", "nan");
+        slot->createNewChildElement ("SLOT")->createNewChildElement ("PARAM")->setAttribute ("id", "quality");
+        xml->createNewChildElement ("SLOT")->setAttribute ("program", "-1");
+        write ("slots-odd-other-slot", blockOf (*xml));
+    }
+
     {
         auto xml = stateXml (base);
         xml->setTagName ("zt4");
