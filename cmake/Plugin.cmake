@@ -76,6 +76,8 @@ target_sources(ZT4 PRIVATE
     source/widgets/BandDisplay.cpp
     source/widgets/SpectrumTrace.cpp
     source/editor/FacePanel.cpp
+    source/editor/PresetMenu.cpp
+    source/editor/PresetDialog.cpp
     source/editor/PanelArtwork.cpp
     source/editor/PluginEditor.cpp
     source/editor/PointerWatch.cpp

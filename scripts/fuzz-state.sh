@@ -2,13 +2,14 @@
 # Builds a state fuzzer (build-asan, AddressSanitizer + UndefinedBehaviorSanitizer) and fuzzes a state
 # restore for the given number of seconds, starting from its seed corpus:
 #
-#   scripts/fuzz-state.sh [--target state|vst3|lv2] [--long] SECONDS [libFuzzer options...]
+#   scripts/fuzz-state.sh [--target state|vst3|lv2|preset] [--long] SECONDS [libFuzzer options...]
 #
 #   state  the plug-in's setStateInformation (tests/fuzz/corpus and the long regression inputs, written
 #          into build-asan/fuzz-state-long/); the default
 #   vst3   the built VST3 module's component setState, through the framework's wrapper
 #          (tests/fuzz/corpus-vst3, and the long inputs, which are component states too)
 #   lv2    the built LV2 module's state restore, through the framework's wrapper (tests/fuzz/corpus-lv2)
+#   preset a .vstpreset file read and loaded as the panel loads one (tests/fuzz/corpus-preset)
 #
 # Inputs stay within 16 KB, a dozen times a real state, where each run is quick; --long lets them
 # grow to a megabyte, where slow restores and deep nesting show (fewer runs a second, so give it time).
@@ -33,8 +34,8 @@ if [ "${1:-}" = --long ]; then
     shift
 fi
 seconds="${1:-}"
-if ! [[ "$target" =~ ^(state|vst3|lv2)$ ]] || ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-    echo "usage: $0 [--target state|vst3|lv2] [--long] SECONDS [libFuzzer options...]" >&2
+if ! [[ "$target" =~ ^(state|vst3|lv2|preset)$ ]] || ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
+    echo "usage: $0 [--target state|vst3|lv2|preset] [--long] SECONDS [libFuzzer options...]" >&2
     exit 2
 fi
 shift
@@ -62,12 +63,17 @@ case "$target" in
         fuzzer=zt4-lv2-state-fuzzer
         corpora=("$ROOT/tests/fuzz/corpus-lv2")
         ;;
+    preset)
+        name=fuzz-preset
+        fuzzer=zt4-preset-fuzzer
+        corpora=("$ROOT/tests/fuzz/corpus-preset")
+        ;;
 esac
 build --target "$fuzzer" zt4-state-seeds
 
 work="$BUILD_DIR/$name"
 mkdir -p "$work"
-[ "$target" = lv2 ] || "$BUILD_DIR/tests/fuzz/zt4-state-seeds" --long "$long" >/dev/null
+[[ "$target" =~ ^(lv2|preset)$ ]] || "$BUILD_DIR/tests/fuzz/zt4-state-seeds" --long "$long" >/dev/null
 if [ "$target" != state ]; then
     # libFuzzer takes one dictionary: the state's tokens and the wrapper's together.
     cat "$dict" "$ROOT/tests/fuzz/$target.dict" >"$BUILD_DIR/$name.dict"

@@ -24,11 +24,12 @@ run_tests --parallel "$(nproc)" --timeout 600
 
 # Then, in build directories of their own: the unit tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a minute of fuzzing the state restore from the seed corpora: half of
-# it the plug-in's own, a quarter each through the VST3 and the LV2 wrapper.
+# it the plug-in's own, the rest through the VST3 and the LV2 wrapper and a preset file.
 "$ROOT/scripts/sanitize.sh" address
 "$ROOT/scripts/fuzz-state.sh" 30 -seed=1
 "$ROOT/scripts/fuzz-state.sh" --target vst3 15 -seed=1
 "$ROOT/scripts/fuzz-state.sh" --target lv2 15 -seed=1
+"$ROOT/scripts/fuzz-state.sh" --target preset 15 -seed=1
 
 # The Windows build, cross-compiled in build-windows and tested under Wine against this build.
 "$ROOT/scripts/test-windows.sh" || [ $? -eq 77 ]

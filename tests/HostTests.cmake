@@ -22,6 +22,10 @@ function(zt4_add_host_tests target vst3_path render_path)
         JUCE_USE_CURL=0
         ZT4_VST3_BUNDLE="${vst3_path}"
         ZT4_RENDER="${render_path}")
+    # The preset container, as the plug-in reads and writes it, against the host's own.
+    set(state_folder ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../source/state)
+    target_sources(${target} PRIVATE ${state_folder}/PresetFile.cpp ${state_folder}/StateRestore.cpp)
+    target_include_directories(${target} PRIVATE ${state_folder} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../source/parameters)
     add_dependencies(${target} ZT4_VST3 zt4-render)
     # The framework's hosting with its mended window embedding (cmake/Framework.cmake).
     set_target_properties(${target} PROPERTIES ZT4_HOSTS_PLUGINS ON)

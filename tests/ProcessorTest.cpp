@@ -137,6 +137,20 @@ TEST (Processing, AudioThreadNeverAllocates)
             processor->processBlock (part, midi);
             countAllocations = false;
         }
+        // User presets loaded between blocks, as from the panel: each a whole change of every value but the quality.
+        const auto presetA = processor->createPreset ("A", {});
+        processor->setCurrentProgram (14);
+        const auto presetB = processor->createPreset ("B", {});
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block % 5 == 0)
+                ASSERT_EQ (processor->loadPreset (block % 10 == 0 ? presetA : presetB, "x"), ""); // outside the counted region
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, 0, block % 2 == 0 ? 512 : 130);
+            countAllocations = true;
+            processor->processBlock (part, midi);
+            countAllocations = false;
+        }
+
         // Larger than prepared: processed in pieces, still without allocating.
         auto big = sine (220.0f, 0.5f, 2000);
         countAllocations = true;

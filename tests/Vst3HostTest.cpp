@@ -2,6 +2,7 @@
 // and checks what a host sees of it.
 
 #include "PluginHosting.h"
+#include "PresetFile.h"
 
 #include <gtest/gtest.h>
 
@@ -640,4 +641,68 @@ TEST_F (Vst3Host, HostileSizesInAStateChangeNothing)
         prepare (*plugin, 2, 512);
         EXPECT_TRUE (identical (play (*plugin, input, 512), expected, 2));
     }
+}
+
+namespace
+{
+/** What the plug-in's component gives the host as its state (IComponent::getState), from the host's own save. */
+juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock saved, component;
+    instance.getStateInformation (saved);
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
+        if (const auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+    return component;
+}
+
+/** The preset file the host writes from its instance, with the SDK's own writer. */
+juce::MemoryBlock hostsPreset (juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        juce::MemoryBlock preset;
+        void visitVST3Client (const VST3Client& client) override { preset = client.getPreset(); }
+    } visitor;
+    instance.getExtensions (visitor);
+    return visitor.preset;
+}
+} // namespace
+
+TEST_F (Vst3Host, PresetFilesAreTheOnesHostsReadAndWrite)
+{
+    plugin->setCurrentProgram (12);
+    letTheHostCatchUp();
+    auto* drive = parameterNamed ("Band 2 Drive");
+    ASSERT_NE (drive, nullptr);
+    drive->setValueNotifyingHost (0.3f);
+    letTheHostCatchUp();
+    const auto state = componentState (*plugin);
+    ASSERT_GT (state.getSize(), 0u);
+
+    // A preset the host saved: this plug-in's class ID, and its settings exactly the component's state.
+    const auto read = zt::preset::read (hostsPreset (*plugin));
+    ASSERT_TRUE (read) << read.refusal;
+    EXPECT_EQ (read.contents->componentState, state);
+    // The wrapper's private section as the plug-in writes it for a preset, with the bypass off as here.
+    const auto processorState = zt::preset::processorStateIn (state);
+    ASSERT_TRUE (processorState);
+    EXPECT_EQ (zt::preset::componentStateFor (*processorState), state);
+
+    // One written here loads in the host through the SDK's reader and the wrapper, whole.
+    const auto written = zt::preset::write (state, "Written here");
+    auto other = createInstance();
+    ASSERT_NE (other, nullptr);
+    ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (other.get(), written));
+    letTheHostCatchUp();
+    EXPECT_EQ (componentState (*other), state);
+    EXPECT_NEAR (zt::test::parameterNamed (*other, "Band 2 Drive")->getValue(), 0.3f, 1.0e-6f);
+    EXPECT_EQ (zt::test::parameterNamed (*other, "Band 1 Drive")->getCurrentValueAsText(), "+20.0 dB");
+    EXPECT_EQ (other->getCurrentProgram(), 12);
+
+    // The host refuses another plug-in's preset as the reader here does.
+    auto foreign = written;
+    foreign.copyFrom ("0", 8, 1);
+    EXPECT_FALSE (juce::VST3PluginFormat::setStateFromVSTPresetFile (other.get(), foreign));
+    EXPECT_EQ (zt::preset::read (foreign).refusal, zt::preset::refusals::otherPlugIn);
 }

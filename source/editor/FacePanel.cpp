@@ -86,20 +86,29 @@ FacePanel::FacePanel (ZT4Processor& p)
 
     addAndMakeVisible (nixie);
     nixie.setBounds (452, 42, 64, 58);
-    nixie.setValue (processor.getCurrentProgram());
 
-    for (int i = 0; i < numFactoryPresets; ++i)
-        programBox.addItem (juce::String (i).paddedLeft ('0', 2) + "  " + juce::String (factoryPresets[i].name).toUpperCase(), i + 1);
-    programBox.setSelectedItemIndex (processor.getCurrentProgram(), juce::dontSendNotification);
+    // The user's presets join the factory programs whenever the drop-down opens, as the folder is then.
+    fillProgramBox (false);
+    programBox.beforePopup = [this] { fillProgramBox (true); };
+    presetMenu.onChange = [this] { showCurrent(); };
 
     // Only a choice made here reaches the processor: the animation step selects without notifying.
     programBox.onChange = [this]
     {
-        const int index = programBox.getSelectedItemIndex();
-        if (index < 0 || index == processor.getCurrentProgram())
+        const int id = programBox.getSelectedId();
+        const int index = id - 1;
+        if (juce::isPositiveAndBelow (index, numFactoryPresets))
+        {
+            if (index != processor.getCurrentProgram() || processor.getUserPreset().name.isNotEmpty())
+                selectProgram (index);
+            return;
+        }
+        if (id == 0)
             return;
 
-        selectProgram (index);
+        // The box goes on showing what plays, not the action chosen.
+        showCurrent();
+        presetMenu.choose (id);
     };
     prevButton.onClick = [this] { stepProgram (-1); };
     nextButton.onClick = [this] { stepProgram (1); };
@@ -304,6 +313,32 @@ void FacePanel::stepProgram (int delta)
     selectProgram (index);
 }
 
+void FacePanel::fillProgramBox (bool withPresets)
+{
+    programBox.clear (juce::dontSendNotification);
+    for (int i = 0; i < numFactoryPresets; ++i)
+        programBox.addItem (juce::String (i).paddedLeft ('0', 2) + "  " + juce::String (factoryPresets[i].name).toUpperCase(), i + 1);
+    if (withPresets)
+        presetMenu.addItems();
+    showCurrent();
+}
+
+void FacePanel::showCurrent()
+{
+    const auto preset = processor.getUserPreset();
+    lastPreset = preset.name + "\n" + preset.file.getFullPathName();
+    if (preset.name.isEmpty())
+    {
+        showProgram (processor.getCurrentProgram());
+        return;
+    }
+
+    // A user preset by its name; it has no number for the tubes.
+    lastProgram = processor.getCurrentProgram();
+    programBox.setText (preset.name, juce::dontSendNotification);
+    nixie.setValue (-1);
+}
+
 void FacePanel::showProgram (int index)
 {
     lastProgram = index;
@@ -345,9 +380,9 @@ bool FacePanel::tick (float dt)
         muteLamps[b]->setOn (muteValues[b]->load() > 0.5f);
     }
 
-    const int program = processor.getCurrentProgram();
-    if (program != lastProgram)
-        showProgram (program);
+    const auto preset = processor.getUserPreset();
+    if (processor.getCurrentProgram() != lastProgram || preset.name + "\n" + preset.file.getFullPathName() != lastPreset)
+        showCurrent();
     nixie.setPointLit (processor.isProgramEdited());
     slotSwitch.setShownSlot (processor.getShownSlot());
 

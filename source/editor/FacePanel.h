@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "PresetMenu.h"
 #include "Widgets.h"
 
 #include <array>
@@ -87,6 +88,8 @@ public:
     juce::TextButton prevButton { "<" };
     juce::TextButton nextButton { ">" };
     std::vector<Caption> captions;
+    /** The user's presets and their actions in the program selector's drop-down. */
+    PresetMenu presetMenu { processor, programBox, *this };
     /** The quality switch's engraved position names, where a click selects that position. */
     std::unique_ptr<SwitchPositions> qualityPositions;
     /** The A/B lever, between the band edges and the input. */
@@ -103,12 +106,17 @@ private:
     void selectProgram (int index);
     /** Shows a program in the box and the nixie without selecting it. */
     void showProgram (int index);
+    /** Shows what plays, a user preset or a program, without selecting it. */
+    void showCurrent();
+    /** The factory programs, and with them the user's presets and their actions. */
+    void fillProgramBox (bool withPresets);
 
     // The solo and mute values the lamps follow, looked up once rather than by name on every step.
     std::array<std::atomic<float>*, numBands> soloValues {};
     std::array<std::atomic<float>*, numBands> muteValues {};
 
     int lastProgram = -1;
+    juce::String lastPreset; // the user preset shown: name and file
     float clipHold = 0.0f;
     // The control clicked while the window did not have the keyboard, until the keyboard arrives.
     juce::Component::SafePointer<juce::Component> clickedWithoutKeys;

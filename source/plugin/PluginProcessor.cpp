@@ -746,6 +746,12 @@ void ZT4Processor::setUserPreset (const juce::String& name, const juce::File& fi
     userPresetTargets = targets;
 }
 
+void ZT4Processor::renameUserPreset (const juce::String& name, const juce::File& file)
+{
+    const juce::ScopedLock lock (userPresetLock);
+    userPreset = { name, file };
+}
+
 juce::MemoryBlock ZT4Processor::createPreset (const juce::String& name, const juce::File& file)
 {
     juce::MemoryBlock state;

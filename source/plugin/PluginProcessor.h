@@ -137,8 +137,10 @@ public:
     /** The settings as a preset file's bytes, as the user preset of that name and file: its settings are the
         component state the VST3 wrapper would give a host once the preset is the current one. */
     juce::MemoryBlock createPreset (const juce::String& name, const juce::File& file);
-    /** Makes the settings as they stand the current user preset (after saving or renaming it). */
+    /** Makes the settings as they stand the current user preset (after saving it); no name for none. */
     void setUserPreset (const juce::String& name, const juce::File& file);
+    /** The current user preset under another name and file, its values as loaded kept (after renaming it). */
+    void renameUserPreset (const juce::String& name, const juce::File& file);
 
     /** The editor window's size as a share of the panel's design size, kept with the saved state (but
         outside the parameters) so that the editor reopens at the size the user gave it. */

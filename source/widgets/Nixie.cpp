@@ -16,7 +16,7 @@ std::unique_ptr<juce::AccessibilityHandler> Nixie::createAccessibilityHandler()
 {
     return indicatorHandler (*this, [this]
     {
-        const auto shown = juce::String (std::abs (value) % 100).paddedLeft ('0', 2);
+        const auto shown = value < 0 ? juce::String ("dark") : juce::String (value % 100).paddedLeft ('0', 2);
         return pointLit ? shown + ", edited" : shown;
     });
 }
@@ -113,16 +113,20 @@ void Nixie::paint (juce::Graphics& g)
             g.drawEllipse (pointArea (pointRadius), 0.5f);
         }
 
-        g.setColour (glow.withAlpha (0.06f));
-        g.strokePath (lit, glowStroke (8.0f));
-        g.setColour (glow.withAlpha (0.12f));
-        g.strokePath (lit, glowStroke (5.0f));
-        g.setColour (glow.withAlpha (0.3f));
-        g.strokePath (lit, glowStroke (2.8f));
-        g.setColour (juce::Colour (0xffffb36b));
-        g.fillPath (lit);
-        g.setColour (juce::Colour (0xffffe2bd).withAlpha (0.7f));
-        g.strokePath (lit, juce::PathStrokeType (0.5f));
+        // A user preset has no number: the tubes stay dark but for the point.
+        if (value >= 0)
+        {
+            g.setColour (glow.withAlpha (0.06f));
+            g.strokePath (lit, glowStroke (8.0f));
+            g.setColour (glow.withAlpha (0.12f));
+            g.strokePath (lit, glowStroke (5.0f));
+            g.setColour (glow.withAlpha (0.3f));
+            g.strokePath (lit, glowStroke (2.8f));
+            g.setColour (juce::Colour (0xffffb36b));
+            g.fillPath (lit);
+            g.setColour (juce::Colour (0xffffe2bd).withAlpha (0.7f));
+            g.strokePath (lit, juce::PathStrokeType (0.5f));
+        }
 
         g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.16f), tx, ty,
                                                  juce::Colours::transparentWhite, tx + 0.5f * tw, ty, false));

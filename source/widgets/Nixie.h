@@ -16,7 +16,7 @@ public:
     /** Tells a screen reader the number shown, and that the program was edited while the point glows. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    /** Repaints only when the number actually changes. */
+    /** Repaints only when the number actually changes; a negative number leaves both tubes dark. */
     void setValue (int v);
     int getValue() const noexcept { return value; }
 

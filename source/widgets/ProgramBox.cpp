@@ -49,11 +49,18 @@ std::unique_ptr<juce::AccessibilityHandler> ProgramBox::createAccessibilityHandl
     return std::make_unique<ProgramBoxHandler> (*this);
 }
 
+void ProgramBox::showPopup()
+{
+    if (beforePopup != nullptr)
+        beforePopup();
+    juce::ComboBox::showPopup();
+}
+
 juce::String ProgramBox::describeSelection() const
 {
     const auto index = getSelectedItemIndex();
     if (! juce::isPositiveAndBelow (index, programNames.size()))
-        return {};
+        return getText();
     return juce::String (index) + " " + programNames[index];
 }
 

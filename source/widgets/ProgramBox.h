@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace zt
@@ -15,11 +16,15 @@ public:
     ~ProgramBox() override;
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    void showPopup() override;
+
+    /** Called before the drop-down opens, to bring its items up to date (the user's presets). */
+    std::function<void()> beforePopup;
 
     /** The programs' names in the order of the items. */
     juce::StringArray programNames;
 
-    /** "5 Tightener" for the fifth, or nothing when none is selected. */
+    /** "5 Tightener" for the fifth, the text shown for anything else (a user preset), or nothing. */
     juce::String describeSelection() const;
     /** Selects the program of that name (in any case) or number, as a click on its item would; anything else changes nothing. */
     void selectByText (const juce::String& text);

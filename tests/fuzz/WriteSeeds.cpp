@@ -3,14 +3,19 @@
 // hosts or damaged projects would hand them over, and a few blocks that are not states at all.
 // With --long, it writes instead the long inputs that once took a restore down, each just under a
 // megabyte: too large to keep in the sources, so the corpus test and the fuzz script write them.
+// With --presets, it writes the preset fuzzer's seeds: .vstpreset files as the panel saves them, as a
+// host saves them (with a controller chunk and metadata of its own), and damaged ones.
 //
 //   zt4-state-seeds FOLDER
 //   zt4-state-seeds --long FOLDER
+//   zt4-state-seeds --presets FOLDER
 
 #include "PluginProcessor.h"
+#include "PresetFile.h"
 #include "StateRestore.h"
 
 #include <functional>
+#include <tuple>
 #include <iostream>
 #include <string>
 
@@ -85,14 +90,73 @@ void writeLongRegressions (const Writer& write)
     write ("regression-many-param-elements", zt::state::blockAroundText (head + filled ("<PARAM id=\"level2\" value=\"5\"/>") + tail));
     write ("regression-long-value", zt::state::blockAroundText (head + "<PARAM id=\"x\" value=\"" + filled ("1") + "\"/>" + tail));
 }
+void writePresets (const std::function<void (const juce::String&, const juce::MemoryBlock&)>& write)
+{
+    for (int index = 0; index < zt::numFactoryPresets; index += 4)
+    {
+        ZT4Processor processor;
+        processor.setCurrentProgram (index);
+        write (juce::String::formatted ("panel-program-%02d", index), processor.createPreset (processor.getProgramName (index), {}));
+    }
+
+    ZT4Processor processor;
+    processor.setCurrentProgram (3);
+    const auto saved = processor.createPreset (juce::CharPointer_UTF8 ("Gr\xc3\xbcn \xe6\xa5\xbd"), {});
+    write ("panel-unicode-name", saved);
+    const auto component = zt::preset::read (saved).contents->componentState;
+
+    // As a host writes one: the component state, the controller's, then its metadata.
+    {
+        const std::string info = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n\t<Attr id=\"MediaType\" value=\"VstPreset\" "
+                                 "type=\"string\" flags=\"writeProtected\"></Attr>\n</MetaInfo>\n";
+        juce::MemoryOutputStream out;
+        out.write ("VST3", 4);
+        out.writeInt (1);
+        out << zt::preset::componentClassId().toLowerCase();
+        const auto controllerOffset = 48 + (juce::int64) component.getSize();
+        out.writeInt64 (controllerOffset + 4 + (juce::int64) info.size());
+        out.write (component.getData(), component.getSize());
+        out.write ("JUCE", 4);
+        out.write (info.data(), info.size());
+        out.write ("List", 4);
+        out.writeInt (3);
+        for (const auto& [id, offset, size] : { std::tuple<const char*, juce::int64, juce::int64> { "Comp", 48, (juce::int64) component.getSize() },
+                                                { "Cont", controllerOffset, 4 },
+                                                { "Info", controllerOffset + 4, (juce::int64) info.size() } })
+        {
+            out.write (id, 4);
+            out.writeInt64 (offset);
+            out.writeInt64 (size);
+        }
+        write ("host-with-controller-and-metadata", out.getMemoryBlock());
+    }
+
+    // A later version's parameter, and the processor's state without the wrapper's section.
+    write ("later-version", zt::preset::write (zt::preset::componentStateFor (zt::state::blockAroundText (
+                                                   "<ZT4 program=\"2\"><PARAM id=\"drive1\" value=\"7.5\"/><PARAM id=\"futureKnob\" value=\"1\"/></ZT4>")),
+                                               "Later"));
+    juce::MemoryBlock processorState;
+    processor.getStateInformation (processorState);
+    write ("without-private-section", zt::preset::write (processorState, "Bare"));
+
+    auto other = saved;
+    other.copyFrom ("0", 8, 1);
+    write ("other-plug-in", other);
+    write ("damaged-cut-short", juce::MemoryBlock (saved.getData(), saved.getSize() - 7));
+    auto wrongOffset = saved;
+    const auto pastTheEnd = juce::ByteOrder::swapIfBigEndian ((juce::uint64) saved.getSize() + 100);
+    wrongOffset.copyFrom (&pastTheEnd, 40, 8);
+    write ("damaged-list-offset", wrongOffset);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const bool longInputs = argc == 3 && std::string (argv[1]) == "--long";
-    if (argc != 2 && ! longInputs)
+    const bool presets = argc == 3 && std::string (argv[1]) == "--presets";
+    if (argc != 2 && ! longInputs && ! presets)
     {
-        std::cerr << "usage: zt4-state-seeds [--long] FOLDER\n";
+        std::cerr << "usage: zt4-state-seeds [--long | --presets] FOLDER\n";
         return 2;
     }
 
@@ -111,6 +175,13 @@ int main (int argc, char** argv)
             throw std::runtime_error ("cannot write " + name.toStdString());
         ++written;
     };
+
+    if (presets)
+    {
+        writePresets (write);
+        std::cout << "wrote " << written << " presets into " << folder.getFullPathName() << "\n";
+        return 0;
+    }
 
     if (longInputs)
     {
