@@ -227,6 +227,7 @@ standard input in a batch             | standard input (-) is rendered alone | -
 demo into a folder                    | --demo renders into one OUTPUT | --demo --output-dir other
 folders without --output-dir          | --recursive reads folders of inputs | --recursive in out.wav
 three names without --output-dir      | give a folder for them | in/a.wav in/b.wav in/c.wav
+--format against the extension        | --format flac does not match OUTPUT "out.wav", whose extension names WAV | --format flac existing.wav out.wav
 a loudness beyond 0 LUFS              | --loudness must be | --loudness 3 existing.wav out.wav
 a true-peak limit above 0             | --true-peak-max must be | --loudness -14 --true-peak-max 1 existing.wav out.wav
 a loudness that would clip            | would take its true peak to | --loudness -3 existing.wav out.wav

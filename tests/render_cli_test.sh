@@ -328,7 +328,9 @@ sys.exit(1 if bad else 0)
 EOF
 
 output=$("$render" --help) || fail "--help exits 0"
-grep -q -- "--overwrite" <<<"$output" || fail "--help lists --overwrite"
+for option in --overwrite --output-dir --jobs --report --keep-latency --loudness; do
+    grep -q -- "$option" <<<"$output" || fail "--help lists $option"
+done
 output=$("$render" --version) || fail "--version exits 0"
 grep -qx 'zt4-render [0-9]*\.[0-9]*\.[0-9]*' <<<"$output" || fail "--version prints the version: $output"
 

@@ -31,10 +31,9 @@ public:
     /** Takes the line away for good. */
     void stop();
 
-    /** The line as it would be drawn now. */
-    juce::String text();
-
 private:
+    /** The line as it would be drawn now; with the lock held. */
+    juce::String text();
     void draw();
 
     std::FILE* terminal;

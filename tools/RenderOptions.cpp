@@ -337,6 +337,9 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
                                 : formatFromName (juce::File::getCurrentWorkingDirectory().getChildFile (options.output).getFileName());
         if (! format.has_value())
             return "cannot tell the output format from \"" + options.output + "\": end it with .wav, .flac, .aif or .aiff";
+        if (options.formatGiven && *format != options.format)
+            return "--format " + formatName (options.format).toLowerCase() + " does not match OUTPUT \"" + options.output
+                   + "\", whose extension names " + formatName (*format);
         options.format = *format;
     }
     if (auto error = resolveBitDepth (options.format, options.bitDepth, options.bitDepth))
