@@ -69,6 +69,28 @@ TEST (Comparison, TheLeverSwitchesWholeSettingsWithGesturesAndLeavesTheQuality)
     EXPECT_EQ (processor.currentSettings(), a) << "showing the slot on show changes nothing";
 }
 
+// A user preset is where its slot's settings came from: its name shows with them, and the edited mark
+// compares them with it, whichever slot was on show in between.
+TEST (Comparison, EachSlotKeepsTheUserPresetItCameFrom)
+{
+    ZT4Processor processor;
+    ZT4Processor other;
+    other.setCurrentProgram (9);
+    ASSERT_EQ (processor.loadPreset (other.createPreset ("Mine", {}), "Mine"), juce::String());
+    ASSERT_FALSE (processor.isProgramEdited());
+    auto& output = *processor.apvts.getParameter ("output");
+    output.setValueNotifyingHost (output.getValue() < 0.5f ? 0.75f : 0.25f);
+    ASSERT_TRUE (processor.isProgramEdited());
+
+    processor.showSlot (1);
+    EXPECT_TRUE (processor.getUserPreset().name.isEmpty()) << "B came from a factory program";
+    EXPECT_FALSE (processor.isProgramEdited());
+
+    processor.showSlot (0);
+    EXPECT_EQ (processor.getUserPreset().name, "Mine");
+    EXPECT_TRUE (processor.isProgramEdited()) << "A is still the preset, edited";
+}
+
 TEST (Comparison, CopiesGoEitherWay)
 {
     ZT4Processor processor;

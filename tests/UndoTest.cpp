@@ -72,7 +72,17 @@ TEST_F (UndoTest, EveryPanelActionIsOneStepThatComesBackWholeWithGestures)
                 it.getItem().action();
     };
 
+    // A preset saved by another instance from another program, so that loading it changes the settings.
+    juce::TemporaryFile presetFile (".vstpreset");
+    {
+        ZT4Processor other;
+        other.setCurrentProgram (7);
+        ASSERT_TRUE (presetFile.getFile().replaceWithData (other.createPreset ("Mine", presetFile.getFile()).getData(),
+                                                         other.createPreset ("Mine", presetFile.getFile()).getSize()));
+    }
+
     const struct { const char* what; std::function<void()> act; } cases[] {
+        { "a user preset from the menu", [&] { panel.presetMenu.load (presetFile.getFile()); } },
         { "a knob's drag over many pixels", [&] { drag (faceOf (knob (zt::id::drive (2))), { 0.0f, -60.0f }, 30); } },
         { "a lever's click", [&] { click (panel.switches[4]->getBounds().toFloat().getCentre()); } },
         { "a band edge's drag", [&] { drag (edge(), { 40.0f, 0.0f }, 20); } },

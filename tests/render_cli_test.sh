@@ -3,6 +3,8 @@
 # leave no file behind and never touch an existing one.
 set -u
 render="$(realpath "$1")"
+# Preset files as the panel saves them, and damaged ones (the preset fuzzer's seeds).
+presets="$(cd "$(dirname "${BASH_SOURCE[0]}")/fuzz/corpus-preset" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -73,7 +75,7 @@ mkdir "$work/folder.wav"
 cd "$work" || exit 1
 
 # Failures: name | pattern the one-line message must contain | arguments (W is the work folder).
-W="$work"
+W="$work" P="$presets"
 while IFS='|' read -r name pattern args; do
     [ -z "$name" ] && continue
     name=$(trim "$name") pattern=$(trim "$pattern")
@@ -128,6 +130,10 @@ quality changed part-way             | quality cannot change during a render | -
 unknown program                      | unknown program | --demo --program "No Such" $W/new.wav
 program index too high               | unknown program | --demo --program 17 $W/new.wav
 unknown parameter                    | unknown parameter | --demo --set nothing=1 $W/new.wav
+preset of another plug-in            | belongs to another plug-in | --demo --preset $P/other-plug-in $W/new.wav
+preset damaged                       | damaged | --demo --preset $P/damaged-cut-short $W/new.wav
+preset that is no preset             | no VST3 preset | --demo --preset $W/take.wav $W/new.wav
+preset missing                       | does not exist | --demo --preset $W/nothing.vstpreset $W/new.wav
 value out of range                   | out of range 30 ... 3000 Hz | --demo --set xover1=5 $W/new.wav
 not a number                         | not a number for drive1 (in dB) | --demo --set drive1=loud $W/new.wav
 wrong unit                           | not a number for xover1 (in Hz) | --demo --set xover1=3dB $W/new.wav
@@ -192,7 +198,14 @@ a recording cut short        | --keep-latency $W/short.wav $W/fromshort.wav
 standard quality             | --demo --program 1 --seconds 1 --quality standard $W/standard.wav
 high quality                 | --demo --program 1 --seconds 1 --quality high $W/high.wav
 auto level on                | --demo --program 1 --seconds 1 --set autoLevel=on $W/autolevel.wav
+program 12                   | --demo --program 12 --seconds 1 $W/program12.wav
+preset of program 12         | --demo --preset $P/panel-program-12 --seconds 1 $W/preset12.wav
+preset, then a setting       | --demo --preset $P/panel-program-12 --set drive1=0dB --seconds 1 $W/preset12set.wav
 EOF
+
+# A preset the panel saved from a program renders as the program; --set still applies after it.
+cmp -s "$work/program12.wav" "$work/preset12.wav" || fail "--preset of program 12 renders other than --program 12"
+cmp -s "$work/preset12.wav" "$work/preset12set.wav" && fail "--set after --preset changed nothing"
 
 # AUTO LEVEL takes down what Drum Smasher's drive adds: the same program without it is another render.
 cmp -s "$work/standard.wav" "$work/autolevel.wav" && fail "--set autoLevel=on renders as without it"

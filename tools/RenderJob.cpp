@@ -305,7 +305,15 @@ std::unique_ptr<ZT4Processor> makeProcessor (const Options& options)
             throw Failure { "unknown program \"" + options.program + "\" (see --list-programs)" };
         processor->setCurrentProgram (index);
     }
-    // A preset file, once the renderer reads one, is applied here: after the program, before --set.
+    if (options.preset.isNotEmpty())
+    {
+        // As the panel loads it: the settings alone, the quality left to --quality.
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.preset);
+        if (! file.existsAsFile())
+            throw Failure { "preset \"" + options.preset + "\" does not exist" };
+        if (const auto refusal = processor->loadPresetFile (file); refusal.isNotEmpty())
+            throw Failure { "preset \"" + options.preset + "\": " + refusal };
+    }
     for (const auto& [paramId, value] : options.settings)
         if (auto error = applySetting (*processor, paramId, value))
             throw Failure { *error };

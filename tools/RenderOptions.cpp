@@ -75,6 +75,7 @@ juce::String usage()
            "  --report FILE           one line per file as it completes: .json (JSON Lines) or .csv\n"
            "  --quiet, -q             print nothing but errors (no progress line, no summary)\n"
            "  --program N|NAME        factory program by number (0-16) or name\n"
+           "  --preset FILE           a .vstpreset saved by the panel or by a VST3 host, after the program\n"
            "  --set ID=VALUE          set a parameter after the program, as --list-params shows it: a number in\n"
            "                          its unit (300, 4.05kHz, -6dB, 50%), a shape name, on or off, Off for the cuts\n"
            "                          (repeatable; e.g. --set xover1=300 --set shape2=Fuzz --set solo1=on)\n"
@@ -192,6 +193,12 @@ std::optional<juce::String> parse (const juce::StringArray& args, Options& optio
             if (auto error = takeValue (args, i, value))
                 return error;
             options.program = value;
+        }
+        else if (arg == "--preset")
+        {
+            if (auto error = takeValue (args, i, value))
+                return error;
+            options.preset = value;
         }
         else if (arg == "--set")
         {

@@ -76,8 +76,7 @@ struct Options
     juce::String report;     // --report FILE.json or FILE.csv
     std::optional<double> loudness; // --loudness LUFS
     double truePeakMax = -1.0;      // --true-peak-max dBTP
-    // A preset file (--preset), applied after the program and before --set, belongs here once the renderer
-    // reads preset files.
+    juce::String preset;     // --preset FILE.vstpreset: applied after the program, before --set
 
     bool isBatch() const { return outputDir.isNotEmpty(); }
 };

@@ -93,6 +93,8 @@ bool PresetMenu::choose (int itemId)
 
 void PresetMenu::load (const juce::File& file)
 {
+    // One step for undo, as a program chosen in the panel is.
+    const UndoHistory::ScopedAction action (processor.undoHistory);
     const auto refusal = processor.loadPresetFile (file);
     if (refusal.isNotEmpty())
         tell ("Preset not loaded", "\"" + PresetLibrary::nameOf (file) + "\": " + refusal);

@@ -26,6 +26,13 @@ zt::Settings ZT4Processor::currentSettings() const
     for (const auto* source : parameterSources)
         settings.values.push_back (source->load());
     settings.origin.program = currentProgram.load();
+    const juce::ScopedLock lock (userPresetLock);
+    if (userPreset.name.isNotEmpty())
+    {
+        settings.origin.presetName = userPreset.name;
+        settings.origin.presetFile = userPreset.file.getFullPathName();
+        settings.origin.presetValues.assign (userPresetTargets.begin(), userPresetTargets.end());
+    }
     return settings;
 }
 
@@ -40,6 +47,18 @@ void ZT4Processor::applySettings (const zt::Settings& settings, bool includingQu
         // One whole change for the audio, which hears the settings before or after, never a mixture.
         const ParameterSnapshot::ScopedWholeChange whole (parameterSnapshot);
         currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, settings.origin.program));
+        {
+            // The user preset they came from comes back with them, and with it the name on show.
+            const auto& origin = settings.origin;
+            const bool fromPreset = origin.presetName.isNotEmpty() && origin.presetValues.size() == numParameters;
+            const juce::ScopedLock lock (userPresetLock);
+            userPreset = {};
+            if (fromPreset)
+            {
+                userPreset = { origin.presetName, juce::File::isAbsolutePath (origin.presetFile) ? juce::File (origin.presetFile) : juce::File() };
+                std::copy (origin.presetValues.begin(), origin.presetValues.end(), userPresetTargets.begin());
+            }
+        }
         for (size_t i = 0; i < numParameters && i < settings.values.size(); ++i)
         {
             if (i == qualityPlace && ! includingQuality)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <vector>
 
 // What the A/B lever compares and what an undo step takes back: settings of the whole unit.
@@ -9,8 +11,17 @@ namespace zt
 struct SettingsOrigin
 {
     int program = 0;
+    // The user preset they came from, when they did: its name and file, and its values as loaded
+    // (normalised, -1 where the edited mark does not look). No name for a factory program.
+    juce::String presetName;
+    juce::String presetFile;
+    std::vector<float> presetValues;
 
-    bool operator== (const SettingsOrigin& other) const noexcept { return program == other.program; }
+    bool operator== (const SettingsOrigin& other) const noexcept
+    {
+        return program == other.program && presetName == other.presetName && presetFile == other.presetFile
+               && presetValues == other.presetValues;
+    }
     bool operator!= (const SettingsOrigin& other) const noexcept { return ! operator== (other); }
 };
 
