@@ -136,6 +136,7 @@ void AutoLevel::prepare() noexcept
 void AutoLevel::reset() noexcept
 {
     std::fill (std::begin (power), std::end (power), 0.0);
+    std::fill (std::begin (applied), std::end (applied), 1.0f);
     measured = false;
 }
 
@@ -201,10 +202,19 @@ float AutoLevel::correction (int shape, float driveGain, float mix, int band) co
     return correctionFor (shape, driveGain, mix, power[band]);
 }
 
-void AutoLevel::apply (PathControls& controls) const noexcept
+void AutoLevel::apply (PathControls& controls) noexcept
 {
+    // The measurement moves the correction a little every block; a ramp that never settles would step
+    // every sample. So a correction is only taken up once it has moved by a step too small to hear.
+    const float step = std::pow (10.0f, stepDb / 20.0f);
     auto& targets = controls.targets;
     for (int b = 0; b < numBands; ++b)
-        targets.level[b] *= correction (controls.shapes[b], targets.drive[b], targets.mix[b], b);
+    {
+        const float wanted = correction (controls.shapes[b], targets.drive[b], targets.mix[b], b);
+        const float ratio = wanted / applied[b];
+        if (! (ratio < step && ratio > 1.0f / step))
+            applied[b] = wanted;
+        targets.level[b] *= applied[b];
+    }
 }
 } // namespace zt

@@ -54,8 +54,11 @@ public:
         input and drive together), for its curve, band mix (0...1) and the power measured so far. */
     float correction (int shape, float driveGain, float mix, int band) const noexcept;
 
-    /** Multiplies every band's level target by its correction. */
-    void apply (PathControls& controls) const noexcept;
+    /** Multiplies every band's level target by its correction, as last taken up. */
+    void apply (PathControls& controls) noexcept;
+
+    /** The least change of a correction that is taken up, in dB. */
+    static constexpr float stepDb = 0.05f;
 
     /** The correction for a band of this power (mean square), without any measurement: for tests and tools. */
     static float correctionFor (int shape, float driveGain, float mix, double power) noexcept;
@@ -65,6 +68,7 @@ public:
 
 private:
     double power[numBands] {};
+    float applied[numBands] { 1.0f, 1.0f, 1.0f, 1.0f };
     bool measured = false;
 };
 } // namespace zt
