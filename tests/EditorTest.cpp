@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -151,8 +153,9 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlace)
     // The A/B lever between HIGH CUT and INPUT, A engraved above its throw and B below.
     for (size_t i = 0; i < 2; ++i)
     {
-        const auto& caption = p.captions[11 + i];
-        EXPECT_EQ (caption.en, i == 0 ? "A" : "B");
+        const auto found = std::find_if (p.captions.begin(), p.captions.end(), [i] (const auto& c) { return c.en == (i == 0 ? "A" : "B"); });
+        ASSERT_NE (found, p.captions.end()) << i;
+        const auto& caption = *found;
         EXPECT_EQ (caption.area.getCentreX(), (float) p.slotSwitch.getBounds().getCentreX());
         EXPECT_TRUE (i == 0 ? caption.area.getY() < (float) p.slotSwitch.getY() : caption.area.getY() > (float) p.slotSwitch.getBottom());
     }

@@ -144,7 +144,9 @@ TEST (Processing, AudioThreadNeverAllocates)
         for (int block = 0; block < 40; ++block)
         {
             if (block % 5 == 0)
+            {
                 ASSERT_EQ (processor->loadPreset (block % 10 == 0 ? presetA : presetB, "x"), ""); // outside the counted region
+            }
             juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, 0, block % 2 == 0 ? 512 : 130);
             countAllocations = true;
             processor->processBlock (part, midi);

@@ -516,6 +516,20 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesDuringPlayback)
 
 namespace
 {
+/** A .vstpreset file's bytes handed to the plug-in as a VST3 host loads a preset from its browser. */
+bool setPreset (juce::AudioPluginInstance& instance, const juce::MemoryBlock& preset)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        explicit Visitor (const juce::MemoryBlock& b) : bytes (b) {}
+        void visitVST3Client (const VST3Client& client) override { taken = client.setPreset (bytes); }
+        const juce::MemoryBlock& bytes;
+        bool taken = false;
+    } visitor { preset };
+    instance.getExtensions (visitor);
+    return visitor.taken;
+}
+
 /** What the hosting keeps of the plug-in's own state (IComponent::getState) inside its saved state. */
 juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
 {
@@ -693,7 +707,7 @@ TEST_F (Vst3Host, PresetFilesAreTheOnesHostsReadAndWrite)
     const auto written = zt::preset::write (state, "Written here");
     auto other = createInstance();
     ASSERT_NE (other, nullptr);
-    ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (other.get(), written));
+    ASSERT_TRUE (setPreset (*other, written));
     letTheHostCatchUp();
     EXPECT_EQ (componentState (*other), state);
     EXPECT_NEAR (zt::test::parameterNamed (*other, "Band 2 Drive")->getValue(), 0.3f, 1.0e-6f);
@@ -703,6 +717,6 @@ TEST_F (Vst3Host, PresetFilesAreTheOnesHostsReadAndWrite)
     // The host refuses another plug-in's preset as the reader here does.
     auto foreign = written;
     foreign.copyFrom ("0", 8, 1);
-    EXPECT_FALSE (juce::VST3PluginFormat::setStateFromVSTPresetFile (other.get(), foreign));
+    EXPECT_FALSE (setPreset (*other, foreign));
     EXPECT_EQ (zt::preset::read (foreign).refusal, zt::preset::refusals::otherPlugIn);
 }
