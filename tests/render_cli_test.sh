@@ -206,6 +206,8 @@ EOF
 # A preset the panel saved from a program renders as the program; --set still applies after it.
 cmp -s "$work/program12.wav" "$work/preset12.wav" || fail "--preset of program 12 renders other than --program 12"
 cmp -s "$work/preset12.wav" "$work/preset12set.wav" && fail "--set after --preset changed nothing"
+run --demo --seconds 1 --preset "$presets/panel-program-12" --overwrite "$work/preset12.wav" | grep -q '^program "panel-program-12"' \
+    || fail "the summary names the preset"
 
 # AUTO LEVEL takes down what Drum Smasher's drive adds: the same program without it is another render.
 cmp -s "$work/standard.wav" "$work/autolevel.wav" && fail "--set autoLevel=on renders as without it"

@@ -175,7 +175,9 @@ void renderPass (const Options& options, Source& source, juce::int64 frames, int
     processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
     processor->prepareToPlay (sampleRate, options.blockSize);
     pass.latency = processor->getLatencySamples();
-    pass.programName = processor->getProgramName (processor->getCurrentProgram());
+    // A user preset is named as the panel names it; otherwise the factory program the settings came from.
+    const auto preset = processor->getUserPreset().name;
+    pass.programName = preset.isNotEmpty() ? preset : processor->getProgramName (processor->getCurrentProgram());
     pass.quality = processor->apvts.getParameter ("quality")->getCurrentValueAsText();
     pass.loudness = std::make_unique<LoudnessMeter> (channels, sampleRate);
 

@@ -209,6 +209,10 @@ public:
 
     Steinberg::tresult setState (MemoryStream& stream) { return component->setState (&stream); }
 
+    /** The component's own interface and the factory it came from, for a test that drives more of them. */
+    Steinberg::Vst::IComponent& get() noexcept { return *component; }
+    Steinberg::IPluginFactory& getFactory() noexcept { return *factory; }
+
     void setState (const Bytes& bytes) { setState (bytes.data(), bytes.size()); }
 
     Bytes getState()
