@@ -28,13 +28,7 @@ protected:
 
     ~PanelControlsTest() override { window.removeChildComponent (&panel); }
 
-    zt::Knob& knob (const juce::String& paramID)
-    {
-        for (auto& k : panel.knobs)
-            if (k->slider.getName() == paramID)
-                return *k;
-        throw std::runtime_error ("no knob for " + paramID.toStdString());
-    }
+    zt::Knob& knob (const juce::String& paramID) { return zt::test::knobOn (panel, paramID); }
 
     juce::RangedAudioParameter& parameter (const juce::String& paramID) { return *processor.apvts.getParameter (paramID); }
     void set (const juce::String& paramID, float value) { parameter (paramID).setValueNotifyingHost (parameter (paramID).convertTo0to1 (value)); }

@@ -24,13 +24,7 @@ protected:
 
     UndoTest() { peer.focusable = true; }
 
-    zt::Knob& knob (const juce::String& paramID)
-    {
-        for (auto& k : panel.knobs)
-            if (k->slider.getName() == paramID)
-                return *k;
-        throw std::runtime_error ("no knob for " + paramID.toStdString());
-    }
+    zt::Knob& knob (const juce::String& paramID) { return zt::test::knobOn (panel, paramID); }
 
     juce::RangedAudioParameter& parameter (const juce::String& paramID) { return *processor.apvts.getParameter (paramID); }
     float get (const juce::String& paramID) { return processor.apvts.getRawParameterValue (paramID)->load(); }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 namespace zt::test
 {
@@ -121,4 +122,13 @@ protected:
     }
     float get (const juce::String& paramID) { return state.getRawParameterValue (paramID)->load(); }
 };
+/** The knob of a parameter on a panel, found by its parameter as a test names it. */
+template <typename Panel>
+zt::Knob& knobOn (Panel& panel, const juce::String& paramID)
+{
+    for (auto& k : panel.knobs)
+        if (k->slider.getName() == paramID)
+            return *k;
+    throw std::runtime_error ("no knob for " + paramID.toStdString());
+}
 } // namespace zt::test
