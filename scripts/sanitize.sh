@@ -27,7 +27,7 @@ configure_sanitized "$mode"
 
 if [ "$mode" = address ]; then
     # The wrapper fuzzers bring the VST3 and LV2 modules with them: their corpus tests load them.
-    build --target zt4-tests zt4-state-fuzzer zt4-state-seeds zt4-vst3-state-fuzzer zt4-lv2-state-fuzzer
+    build --target zt4-tests zt4-state-fuzzer zt4-state-seeds zt4-vst3-state-fuzzer zt4-lv2-state-fuzzer zt4-preset-fuzzer
     run_tests --parallel "$(nproc)" --timeout 900
 else
     build --target zt4-tests

@@ -70,7 +70,7 @@ void PresetDialog::open (juce::Component& parent, std::function<void (int, const
     onAnswer = std::move (answered);
     parent.addAndMakeVisible (this);
     setCentrePosition (parent.getLocalBounds().getCentre());
-    enterModalState (true, nullptr, true);
+    enterModalState (true, nullptr, false);
     if (nameField != nullptr)
         nameField->selectAll();
 }

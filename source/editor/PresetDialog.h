@@ -10,7 +10,7 @@ namespace zt
 {
 /** A small dark plate laid on the panel for the preset actions: a title, a message, perhaps a name to type,
     and its buttons. Modal to the panel only; its answer comes through a callback (the button's number,
-    and the name), after which it deletes itself. It needs no display of its own, unlike the framework's
+    and the name); whoever opened it owns it. It needs no display of its own, unlike the framework's
     alert window. */
 class PresetDialog : public juce::Component
 {

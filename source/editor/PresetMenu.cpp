@@ -14,11 +14,8 @@ PresetMenu::PresetMenu (ZT4Processor& p, juce::ComboBox& b, juce::Component& dia
 {
 }
 
-PresetMenu::~PresetMenu()
-{
-    // A dialog still open is answered with nothing: its callbacks would reach this menu.
-    delete dialog.getComponent();
-}
+// A dialog still open goes with the menu, unanswered: its callbacks would reach this menu.
+PresetMenu::~PresetMenu() = default;
 
 void PresetMenu::addItems()
 {
@@ -184,12 +181,18 @@ void PresetMenu::openDialog (const juce::String& title, const juce::String& mess
 
     // On the panel rather than a window of its own, so a host's window never hides it; modal to the panel
     // only, and answered through a callback, never a loop of its own.
-    auto* window = new PresetDialog (title, message, withName, name,
-                                     confirmed != nullptr ? juce::StringArray { confirm, "Cancel" } : juce::StringArray { confirm });
+    // Opened from the answer of the one before, that one is already kept as answered.
+    if (openedDialog != nullptr)
+        answeredDialog = std::move (openedDialog);
+    openedDialog = std::make_unique<PresetDialog> (title, message, withName, name,
+                                                   confirmed != nullptr ? juce::StringArray { confirm, "Cancel" } : juce::StringArray { confirm });
+    auto* window = openedDialog.get();
     dialog = window;
     dialogMessage = message;
     window->open (parent, [this, window, confirmed] (int result, const juce::String& typed)
     {
+        if (openedDialog.get() == window)
+            answeredDialog = std::move (openedDialog);
         if (dialog.getComponent() == window)
             dialog = nullptr;
         if (result == 1 && confirmed != nullptr)

@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 #include "PresetDialog.h"
+
+#include <memory>
 #include "PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,5 +67,8 @@ private:
     juce::Component& parent;
     std::vector<juce::File> presetFiles; // by item ID, from firstPresetId
     juce::String dialogMessage;
+    // The dialog open, and the one answered last: its answer may open the next dialog, so it lives on
+    // until then (or until the menu goes) rather than being deleted inside its own callback.
+    std::unique_ptr<PresetDialog> openedDialog, answeredDialog;
 };
 } // namespace zt
