@@ -120,7 +120,6 @@ TEST_F (PresetMenuTest, SaveAsLoadRenameDeleteFromTheMenu)
     EXPECT_TRUE (p.nixie.isPointLit());
 
     // The same name again asks before it replaces; "Cancel" keeps the file as it was.
-    const auto before = file.getLastModificationTime();
     const auto sizeBefore = file.loadFileAsString();
     pick (juce::CharPointer_UTF8 ("Save as\xe2\x80\xa6"));
     answer ("Save", "My/Lead");

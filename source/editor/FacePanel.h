@@ -126,6 +126,7 @@ private:
     // keys, and hands each key to the window's top component. The keys go to the control clicked last,
     // and on up through the panel and the editor, as they would from a control that had them.
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    using juce::Component::keyPressed;
     juce::Component::SafePointer<juce::Component> clickedLast;
     juce::Component::SafePointer<juce::Component> listenedTop;
 
