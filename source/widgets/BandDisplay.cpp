@@ -227,7 +227,6 @@ void BandDisplay::paint (juce::Graphics& g)
         paintedOnce = true;
     }
 
-    const auto bounds = getLocalBounds().toFloat();
     const auto screen = screenArea();
     plot = { screen.getX() + 16.0f, screen.getY() + 24.0f, juce::jmax (0.0f, screen.getWidth() - 32.0f),
              juce::jmax (0.0f, screen.getHeight() - 46.0f) };
