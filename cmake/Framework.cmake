@@ -81,6 +81,9 @@ endfunction()
 # Hosting an editor on Linux, the framework's X11 embedding queues a call that can outlive the editor's
 # window (cmake/patches/juce_linux_XEmbedComponent.patch). Only the programs that host plug-ins compile
 # the mended copy; the product itself embeds nothing.
+# The framework's X11 windows wake the message thread at the display's refresh rate while nothing is
+# drawn (cmake/patches/juce_linux_Windowing.patch): every window on Linux compiles the mended copy.
 if(NOT WIN32)
     zt4_patch_framework_file(juce_gui_extra native/juce_linux_XEmbedComponent.cpp ONLY_FOR ZT4_HOSTS_PLUGINS)
+    zt4_patch_framework_file(juce_gui_basics native/juce_linux_Windowing.cpp)
 endif()
