@@ -7,16 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <functional>
+#include <vector>
 #include <cmath>
 #include <limits>
 #include <string>
+
+namespace juce
+{
+// The framework's own step of its message loop (the Linux one).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 // How the controls are handled: fine drags, the wheel, keys, the right-click menu and typed values,
 // and what the panel and the window keep of the processor's state.
 namespace
 {
 using GestureLog = zt::test::ListeningGestureLog;
+
+/** What the message loop would deliver next: the calls the panel has queued for later. */
+void deliverQueuedMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
 
 class HandlingTest : public ::testing::Test
 {
@@ -436,12 +453,12 @@ TEST_F (HandlingTest, ATypedValueIsSetInOneGestureAndNonsenseChangesNothing)
 
         knob.enterValue();
         ASSERT_TRUE (knob.valueEntry.isOpen());
-        EXPECT_EQ (knob.valueEntry.getText(), knob.param->getCurrentValueAsText()) << "opens on the value shown";
-        EXPECT_EQ (knob.valueEntry.getBounds(), knob.readoutArea().getSmallestIntegerContainer()) << "in the read-out's place";
+        EXPECT_EQ (knob.valueEntry->getText(), knob.param->getCurrentValueAsText()) << "opens on the value shown";
+        EXPECT_EQ (knob.valueEntry->getBounds(), knob.readoutArea().getSmallestIntegerContainer()) << "in the read-out's place";
 
-        knob.valueEntry.setText (c.text, false);
-        EXPECT_EQ (knob.valueEntry.commit(), c.taken) << c.text;
-        knob.valueEntry.close();
+        knob.valueEntry->setText (c.text, false);
+        EXPECT_EQ (knob.valueEntry->commit(), c.taken) << c.text;
+        knob.valueEntry->close();
         EXPECT_FALSE (knob.valueEntry.isOpen());
 
         EXPECT_NEAR (fresh.apvts.getRawParameterValue (c.paramID)->load(), c.expected, 0.5f) << c.text;
@@ -460,15 +477,54 @@ TEST_F (HandlingTest, ASwitchTakesOnAndOff)
 
     lever.enterValue();
     ASSERT_TRUE (lever.valueEntry.isOpen());
-    EXPECT_EQ (lever.valueEntry.getParentComponent(), &panel) << "the lever is too narrow to hold the field";
-    EXPECT_EQ (lever.valueEntry.getText(), "Off");
-    lever.valueEntry.setText ("ON", false);
-    EXPECT_TRUE (lever.valueEntry.commit());
+    EXPECT_EQ (lever.valueEntry->getParentComponent(), &panel) << "the lever is too narrow to hold the field";
+    EXPECT_EQ (lever.valueEntry->getText(), "Off");
+    lever.valueEntry->setText ("ON", false);
+    EXPECT_TRUE (lever.valueEntry->commit());
     EXPECT_TRUE (lever.getToggleState());
-    lever.valueEntry.setText ("maybe", false);
-    EXPECT_FALSE (lever.valueEntry.commit());
+    lever.valueEntry->setText ("maybe", false);
+    EXPECT_FALSE (lever.valueEntry->commit());
     EXPECT_TRUE (lever.getToggleState());
-    lever.valueEntry.close();
+    lever.valueEntry->close();
+}
+
+TEST_F (HandlingTest, AControlHoldsATextFieldOnlyWhileAValueIsTyped)
+{
+    // Each text field follows the pointer across the desktop for as long as it exists, at the cost of a
+    // question to the display server ten times a second: a panel must not keep one per control.
+    ZT4Editor editor (processor);
+    editor.stopTimer();
+    std::vector<zt::ValueEntrySlot*> slots;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* knob = dynamic_cast<zt::Knob*> (&c))
+            slots.push_back (&knob->valueEntry);
+        if (auto* lever = dynamic_cast<zt::ToggleSwitch*> (&c))
+            slots.push_back (&lever->valueEntry);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (editor);
+    ASSERT_GT (slots.size(), 30u);
+    const auto fields = [&] { return std::count_if (slots.begin(), slots.end(), [] (auto* s) { return s->exists(); }); };
+    EXPECT_EQ (fields(), 0) << "fields made before anyone asked for one";
+
+    auto& knob = zt::test::knobOn (editor.getPanel(), zt::id::level (2));
+    knob.enterValue();
+    EXPECT_TRUE (knob.valueEntry.isOpen());
+    EXPECT_EQ (fields(), 1);
+
+    knob.valueEntry->close();
+    deliverQueuedMessages();
+    EXPECT_EQ (fields(), 0) << "a closed field is kept";
+
+    // Opened again after closing, before the closed one was let go: the open one stays.
+    knob.enterValue();
+    knob.valueEntry->close();
+    knob.enterValue();
+    deliverQueuedMessages();
+    EXPECT_TRUE (knob.valueEntry.isOpen());
+    knob.valueEntry->close();
 }
 
 // ---------------------------------------------------------------- window size

@@ -80,7 +80,7 @@ TEST_F (UndoTest, EveryPanelActionIsOneStepThatComesBackWholeWithGestures)
         { "a knob's drag over many pixels", [&] { drag (faceOf (knob (zt::id::drive (2))), { 0.0f, -60.0f }, 30); } },
         { "a lever's click", [&] { click (panel.switches[4]->getBounds().toFloat().getCentre()); } },
         { "a band edge's drag", [&] { drag (edge(), { 40.0f, 0.0f }, 20); } },
-        { "a typed value", [&] { auto& k = knob (zt::id::level (1)); k.valueEntry.setText ("-7 dB", false); k.valueEntry.commit(); } },
+        { "a typed value", [&] { auto& k = knob (zt::id::level (1)); k.valueEntry->setText ("-7 dB", false); k.valueEntry->commit(); } },
         { "the next program", [&] { click (panel.nextButton.getBounds().toFloat().getCentre()); } },
         { "a key on a knob", [&] { click (faceOf (knob (zt::id::output))); key (juce::KeyPress::pageUpKey, {}); } },
         { "the quality switch", [&] { click (faceOf (knob (zt::id::quality)).withY ((float) knob (zt::id::quality).getY() + 22.0f)); } },

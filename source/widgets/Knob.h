@@ -96,7 +96,7 @@ public:
     juce::RangedAudioParameter* param = nullptr;
     // Declared after the slider so that it detaches before the slider goes away.
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
-    ValueEntry valueEntry { *param };
+    ValueEntrySlot valueEntry { *param };
 
 private:
     bool showReadoutForKeys = false;

@@ -32,7 +32,7 @@ public:
     void enterValue();
 
     juce::RangedAudioParameter& parameter;
-    ValueEntry valueEntry { parameter };
+    ValueEntrySlot valueEntry { parameter };
 
 private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;

@@ -102,18 +102,21 @@ void ValueEntry::close()
     host = nullptr;
 
     if (auto* parent = getParentComponent())
-    {
         parent->removeChildComponent (this);
-        return;
-    }
+    else
+        setVisible (false);
 
     // Hidden at once; the window itself goes once the key or focus event that closed it has been
     // handled, since that event is still being delivered to it.
-    setVisible (false);
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ValueEntry> (this)]
     {
-        if (safe != nullptr && ! safe->isVisible() && safe->isOnDesktop())
+        if (safe == nullptr || safe->isOpen())
+            return;
+        if (safe->isOnDesktop())
             safe->removeFromDesktop();
+        // A copy: the call may delete the field, and this function with it.
+        if (const auto closed = safe->onClosed)
+            closed();
     });
 }
 
@@ -189,6 +192,16 @@ void ValueEntry::Keeper::timerCallback()
         entry.toFront (true);
         entry.askForKeyboard();
     }
+}
+
+ValueEntry& ValueEntrySlot::get()
+{
+    if (entry == nullptr)
+    {
+        entry = std::make_unique<ValueEntry> (parameter);
+        entry->onClosed = [this] { entry = nullptr; };
+    }
+    return *entry;
 }
 
 void ValueEntry::ClickWatcher::mouseDown (const juce::MouseEvent& e)

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+#include <memory>
+
 namespace zt
 {
 /** The small read-out field a control opens for "Enter value…": it takes a value as the parameter
@@ -35,6 +38,10 @@ public:
 
     static constexpr float fontHeight = 12.5f;
 
+    /** Called once the field has closed and the event that closed it has been handled: the field may
+        then be deleted. */
+    std::function<void()> onClosed;
+
 private:
     /** While the field is a window of its own: asks for the keyboard until the field has had it once
         (the window manager shows a new window some moments after it is made), follows the panel if
@@ -67,5 +74,28 @@ private:
     int keyboardRequests = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueEntry)
+};
+
+/** A control's field for "Enter value…", which exists only while it is wanted: made when it is first
+    asked for, and let go once it has closed. Every text field follows the pointer across the desktop
+    while it exists, asking the display server where it is ten times a second, and a panel keeping a
+    closed field for each of its controls paid for that in every frame of silence. */
+class ValueEntrySlot
+{
+public:
+    explicit ValueEntrySlot (juce::RangedAudioParameter& p) : parameter (p) {}
+
+    /** The field, made now if there is none. */
+    ValueEntry& get();
+    ValueEntry* operator->() { return &get(); }
+
+    void open (juce::Component& host, juce::Rectangle<int> area) { get().open (host, area); }
+    bool isOpen() const noexcept { return entry != nullptr && entry->isOpen(); }
+    /** Whether a field exists at all, open or not yet let go. */
+    bool exists() const noexcept { return entry != nullptr; }
+
+private:
+    juce::RangedAudioParameter& parameter;
+    std::unique_ptr<ValueEntry> entry;
 };
 } // namespace zt
