@@ -489,20 +489,25 @@ TEST (EditorWindow, AnimatesAtTheFullRateOnlyWhileSomethingMoves)
     auto processor = zt::test::makeProcessor();
     zt::test::HeadlessEditor shown (*processor);
     auto& editor = shown.editor;
-    const auto interval = [&] { return editor.getTimerInterval(); };
-    constexpr int moving = 1000 / ZT4Editor::movingFramesPerSecond, still = 1000 / ZT4Editor::stillFramesPerSecond;
+    constexpr int moving = 1000 / ZT4Editor::movingFramesPerSecond;
+    const auto movingOnItsOwnTimer = [&] { return ! editor.isAtRest() && editor.getTimerInterval() == moving && ! processor->messageThreadPulse; };
+    // At rest, the window has no timer of its own: its frames come from the processor's pulse.
+    const auto restingOnThePulse = [&] { return editor.isAtRest() && ! editor.isTimerRunning() && processor->messageThreadPulse; };
+    // As the processor calls it: a copy, since a frame may clear it.
+    const auto pulse = [&] { if (const auto p = processor->messageThreadPulse) p(); };
 
     // The needles fall to rest; a second of stillness later the frames slow down.
     int frames = 0;
-    while (interval() != still && frames < 5000)
+    while (! editor.isAtRest() && frames < 5000)
     {
         editor.timerCallback();
         ++frames;
         juce::Thread::sleep (1);
     }
-    EXPECT_EQ (interval(), still);
+    EXPECT_TRUE (restingOnThePulse());
 
-    // The first frame that sees a level, a clip, or sound for the spectrum goes back to the full rate.
+    // The first frame that sees a level, a clip, or sound for the spectrum goes back to the full rate:
+    // the next pulse.
     const std::function<void()> wakers[] {
         [&] { processor->levelOut.store (0.3f); },
         [&] { processor->clip.store (true); },
@@ -511,16 +516,16 @@ TEST (EditorWindow, AnimatesAtTheFullRateOnlyWhileSomethingMoves)
     for (size_t w = 0; w < std::size (wakers); ++w)
     {
         processor->levelOut.store (0.0f);
-        while (interval() != still && frames < 50000)
+        while (! editor.isAtRest() && frames < 50000)
         {
             editor.timerCallback();
             ++frames;
             juce::Thread::sleep (1);
         }
-        ASSERT_EQ (interval(), still) << w;
+        ASSERT_TRUE (restingOnThePulse()) << w;
         wakers[w]();
-        editor.timerCallback();
-        EXPECT_EQ (interval(), moving) << w;
+        pulse();
+        EXPECT_TRUE (movingOnItsOwnTimer()) << w;
     }
     editor.stopTimer();
 }

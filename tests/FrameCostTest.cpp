@@ -1,8 +1,10 @@
 // What the editor costs the host's message thread, in a window that embeds it the way a host's plug-in
 // window does on Linux, while an audio thread plays in real time. The figures are CPU time of the
 // message thread (which also paints, with the framework's software renderer) over wall time, in the
-// three states a session spends its time in: no editor open, the editor open in silence, the editor
-// open while a loud drum loop plays.
+// three states a session spends its time in: no editor open, the editor open in silence (with the
+// pointer resting on it, and elsewhere), the editor open while a loud drum loop plays. Without an editor
+// the plug-in's own timers run on a thread of the wrapper's; an open editor brings them onto the host's
+// message thread, so that what they cost counts as the editor's.
 
 #include "PluginHosting.h"
 
@@ -155,8 +157,17 @@ TEST (FrameCost, MessageThreadInAHostWindow)
     window.setContentNonOwned (editor.get(), true);
     window.setVisible (true);
     audio.setPlaying (false);
-    // The first frames paint the whole panel, and the meters fall back to rest.
-    zt::test::letTheHostCatchUp (3000);
+
+    // In silence, first with the pointer come to rest on the panel (a control under it shows its read-out,
+    // and the panel keeps asking where the pointer is, in case the host withholds its leaving), then
+    // elsewhere on the screen. The first frames paint the whole panel, the meters fall back to rest, and
+    // the tooltips a moving pointer brings go once it has rested for a while.
+    zt::test::letTheHostCatchUp (500);
+    juce::Desktop::setMousePosition (editor->getScreenBounds().getCentre());
+    zt::test::letTheHostCatchUp (9000);
+    const auto silenceHovered = messageThreadLoad (span);
+    juce::Desktop::setMousePosition (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight() - juce::Point<int> (2, 2));
+    zt::test::letTheHostCatchUp (500);
     const auto silence = messageThreadLoad (span);
 
     audio.setPlaying (true);
@@ -167,13 +178,15 @@ TEST (FrameCost, MessageThreadInAHostWindow)
     editor = nullptr;
 
     std::cout << "message thread, % of a core: no editor " << noEditor << ", editor in silence " << silence
-              << ", editor playing " << playing << std::endl;
+              << " (the pointer resting on it " << silenceHovered << "), editor playing " << playing << std::endl;
     RecordProperty ("noEditor", juce::String (noEditor, 2).toStdString());
     RecordProperty ("silence", juce::String (silence, 2).toStdString());
+    RecordProperty ("silenceHovered", juce::String (silenceHovered, 2).toStdString());
     RecordProperty ("playing", juce::String (playing, 2).toStdString());
 
     // A measurement first (the README quotes it): the ceilings lie far above what a frame costs, even on
     // a machine busy with builds, so that only a panel that repaints far more than it must fails here.
     EXPECT_LT (silence - noEditor, 3.0);
+    EXPECT_LT (silenceHovered - noEditor, 3.0);
     EXPECT_LT (playing, 20.0);
 }

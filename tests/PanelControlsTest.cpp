@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The panel's controls as a musician meets them in a host's window: the rotary switch that steps on
 // a click, a click that gives a knob the keys, and hover read-outs that go with the pointer.
 namespace
@@ -206,6 +208,15 @@ TEST (HoverReadouts, GoAtTheNextStepWhenThePointerLeftUnreported)
     ASSERT_EQ (output.slider.getName(), "output");
     const auto onKnob = output.getBounds().toFloat().getCentre().withY ((float) output.getY() + 40.0f);
     const auto underMouse = [] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(); };
+    // A tooltip window follows the pointer over the whole desktop: the window holds one only while the
+    // pointer moves over it.
+    const auto holdsTooltips = [&]
+    {
+        const auto& children = editor.getChildren();
+        return std::any_of (children.begin(), children.end(), [] (auto* c) { return dynamic_cast<juce::TooltipWindow*> (c) != nullptr; });
+    };
+    editor.timerCallback();
+    EXPECT_FALSE (holdsTooltips()) << "before the pointer came";
 
     const struct { const char* what; juce::Point<float> at; std::function<bool()> shown; } hovers[] {
         { "an edge's frequency", onEdge, [&] { return display.getHoverIndex() == 2; } },
@@ -222,10 +233,12 @@ TEST (HoverReadouts, GoAtTheNextStepWhenThePointerLeftUnreported)
         const auto frames = [&] { for (int i = 0; i < ZT4Editor::movingFramesPerPointerCheck; ++i) editor.timerCallback(); };
         frames();
         EXPECT_TRUE (h.shown()) << h.what << ": the pointer is still there";
+        EXPECT_TRUE (holdsTooltips()) << h.what;
 
         pointer = { 1500.0f, 300.0f };
         frames();
         EXPECT_FALSE (h.shown()) << h.what;
+        EXPECT_FALSE (holdsTooltips()) << h.what;
         EXPECT_EQ (underMouse(), nullptr) << h.what << ": the tooltip window asks the same mouse source";
     }
 

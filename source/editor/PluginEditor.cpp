@@ -23,6 +23,7 @@ ZT4Editor::ZT4Editor (ZT4Processor& p)
     // A screen reader finds the panel's controls under the plug-in's name.
     setTitle (JucePlugin_Name);
     setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+    addMouseListener (this, true);
 
     setResizable (true, true);
     setResizeLimits (784, 532, 1680, 1140);
@@ -38,6 +39,7 @@ ZT4Editor::ZT4Editor (ZT4Processor& p)
 ZT4Editor::~ZT4Editor()
 {
     stopTimer();
+    zt4.messageThreadPulse = nullptr;
     setLookAndFeel (nullptr);
     // Releasing the last substitution tells every window that the default look-and-feel changed;
     // that must happen while this editor and its panel are still whole.
@@ -92,25 +94,77 @@ float ZT4Editor::animationStep (double elapsedMs) noexcept
 
 void ZT4Editor::timerCallback()
 {
+    frame();
+}
+
+void ZT4Editor::setAtRest (bool shouldRest)
+{
+    if (shouldRest == atRest)
+        return;
+
+    // In silence nothing on the panel moves, yet a timer of the window's own would wake the host's
+    // message thread at every frame. The processor's pulse wakes it anyway, so a panel at rest draws
+    // its frames on that instead; the first frame that sees a level again restores the window's own
+    // timer at the full rate.
+    atRest = shouldRest;
+    if (atRest)
+    {
+        stopTimer();
+        pulsesSinceFrame = 0;
+        zt4.messageThreadPulse = [this]
+        {
+            if (++pulsesSinceFrame >= ZT4Processor::pulsesPerSecond / stillFramesPerSecond)
+            {
+                pulsesSinceFrame = 0;
+                frame();
+            }
+        };
+    }
+    else
+    {
+        zt4.messageThreadPulse = nullptr;
+        startTimerHz (movingFramesPerSecond);
+    }
+}
+
+void ZT4Editor::frame()
+{
     const auto now = juce::Time::getMillisecondCounterHiRes();
     const auto dt = animationStep (now - lastTickMs);
     lastTickMs = now;
-    // In silence nothing on the panel moves, yet each frame wakes the host's message thread: a slower
-    // pace then costs a third, and the first frame that sees a level again restores the full one.
     stillFrames = panel.tick (dt) ? 0 : stillFrames + 1;
     const bool still = stillFrames >= framesBeforeStill;
-    const int wantedInterval = 1000 / (still ? stillFramesPerSecond : movingFramesPerSecond);
-    if (getTimerInterval() != wantedInterval)
-        startTimer (wantedInterval);
+    setAtRest (still);
 
-    if (still || ++framesSincePointerCheck >= movingFramesPerPointerCheck)
+    if (++framesSincePointerCheck >= (still ? stillFramesPerPointerCheck : movingFramesPerPointerCheck))
     {
         framesSincePointerCheck = 0;
         pointerWatch.check();
     }
+    keepTooltipsWhileHovered();
 
     // Last: what it hands on may close this editor.
     zt::deliverQueuedWindowEvents();
+}
+
+void ZT4Editor::mouseMove (const juce::MouseEvent&)
+{
+    lastPointerMoveMs = juce::Time::getMillisecondCounterHiRes();
+}
+
+void ZT4Editor::keepTooltipsWhileHovered()
+{
+    // The framework's own belief of what is under the pointer, which the pointer watch above mends
+    // when a leave went missing (asking isMouseOver would ask the display server at every frame). A tip
+    // appears only after the pointer has rested for a while, so a frame's delay in making the window
+    // is never seen; a pointer left resting for long no longer reads the tip.
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    const bool wanted = (under == this || isParentOf (under))
+                     && juce::Time::getMillisecondCounterHiRes() - lastPointerMoveMs < tooltipLingerMs;
+    if (wanted && tooltips == nullptr)
+        tooltips = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+    else if (! wanted && tooltips != nullptr)
+        tooltips = nullptr;
 }
 
 bool ZT4Editor::keyPressed (const juce::KeyPress& key)

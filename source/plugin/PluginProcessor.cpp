@@ -108,7 +108,7 @@ ZT4Processor::ZT4Processor()
     // Hosts hear of a new latency from the message thread. The audio thread cannot tell them: posting
     // a message takes the message queue's lock. So the message thread looks for a change of quality
     // itself; the audio thread meanwhile switches paths on its own, from the same parameter.
-    startTimerHz (20);
+    startTimerHz (pulsesPerSecond);
 }
 
 ZT4Processor::~ZT4Processor()
@@ -259,6 +259,10 @@ ZT4Processor::Source ZT4Processor::wantedSource() const noexcept
 
 void ZT4Processor::timerCallback()
 {
+    // A copy: the editor's frame may close the editor, which clears the original.
+    if (const auto pulse = messageThreadPulse)
+        pulse();
+
     if (standardLatency.load() == 0 && highLatency.load() == 0)
         return; // not prepared yet
 

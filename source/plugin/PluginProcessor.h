@@ -20,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -147,6 +148,13 @@ public:
     std::atomic<float> editorScale { 1.0f };
     static constexpr float minEditorScale = 0.7f;
     static constexpr float maxEditorScale = 1.5f;
+
+    /** How often the message thread looks in on the processor (for a change of latency to tell the host). */
+    static constexpr int pulsesPerSecond = 10;
+    /** Called on the message thread at each of those looks: a still editor draws its frames on them rather
+        than on a timer of its own, so that a panel at rest wakes the host no more often than the processor
+        alone already does. Set and cleared by the editor. */
+    std::function<void()> messageThreadPulse;
 
     // The host's input and the final output, for the editor's spectrum while it is open.
     zt::SpectrumTaps spectrum;
