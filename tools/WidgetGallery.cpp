@@ -160,9 +160,9 @@ bool writeKnobs (juce::AudioProcessorValueTreeState& state, const juce::File& fo
 
         const char* typed[] { "7.5 dB", "-6", "4.05 kHz", "fuzz", "high" };
         knob.enterValue();
-        knob.valueEntry.setText (typed[i], false);
+        knob.valueEntry->setText (typed[i], false);
         sheet.add (knob, juce::String (samples[i].style) + ", typing", engraving (knob));
-        knob.valueEntry.close();
+        knob.valueEntry->close();
     }
     sheet.newRow();
 
