@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -101,9 +104,13 @@ void key (const juce::String& name) { run ({ "xdotool", "key", name }); }
 
 const juce::String fieldTitle = "^value entry$";
 
-class TypedValues : public ::testing::Test
+/** The plug-in in each format a Linux host loads it in: the VST3 bundle and the LV2 one, each editor
+    embedded by the framework's hosting into an X11 window of the host's. */
+class TypedValues : public ::testing::TestWithParam<const char*>
 {
 protected:
+    bool isLv2() const { return juce::String (GetParam()) == "LV2"; }
+
     void SetUp() override
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -111,8 +118,23 @@ protected:
         if (run ({ "xdotool", "version" }).exitCode != 0)
             GTEST_SKIP() << "xdotool is not installed";
 
-        juce::VST3PluginFormat format;
-        plugin = zt::test::instantiate (format, ZT4_VST3_BUNDLE, 48000.0, 512);
+        if (isLv2())
+        {
+            // The LV2 hosting also scans ~/.lv2, and a copy installed there would hide the build's bundle.
+            home = std::make_unique<juce::TemporaryFile>();
+            home->getFile().createDirectory();
+            oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+            setenv ("HOME", home->getFile().getFullPathName().toRawUTF8(), 1);
+            format = std::make_unique<juce::LV2PluginFormat>();
+            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (ZT4_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                                           false, false);
+            plugin = zt::test::instantiate (*format, ZT4_LV2_URI, 48000.0, 512);
+        }
+        else
+        {
+            format = std::make_unique<juce::VST3PluginFormat>();
+            plugin = zt::test::instantiate (*format, ZT4_VST3_BUNDLE, 48000.0, 512);
+        }
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (48000.0, 512);
         crossover2 = zt::test::parameterNamed (*plugin, "Crossover 2");
@@ -139,6 +161,9 @@ protected:
         editor = nullptr;
         window = nullptr;
         pump (100);
+        plugin = nullptr;
+        if (home != nullptr)
+            setenv ("HOME", oldHome.toRawUTF8(), 1);
     }
 
     /** A point given in the panel's design units, on the screen. */
@@ -189,12 +214,36 @@ protected:
 
     static bool fieldCloses() { return within (busyWait, [] { return visibleWindows (fieldTitle).isEmpty(); }); }
 
-    static juce::String textOf (juce::AudioProcessorParameter& parameter)
+    juce::String textOf (juce::AudioProcessorParameter& parameter)
     {
         pump (100);
+        // An LV2 host hears of a change from the plug-in's audio side, at its next run, as a host that
+        // plays does all the time.
+        if (isLv2())
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 2; ++i)
+            {
+                block.clear();
+                plugin->processBlock (block, midi);
+            }
+            pump (50);
+        }
         return parameter.getText (parameter.getValue(), 64);
     }
 
+    /** Whether the host sees the value: the plug-in's own text through VST3; LV2 has no texts for a
+        host, whose hosting shows the plain number. */
+    bool hostSees (juce::AudioProcessorParameter& parameter, const juce::String& shown, float plain)
+    {
+        const auto text = textOf (parameter);
+        return isLv2() ? std::abs (text.getFloatValue() - plain) <= 0.005f * std::abs (plain) : text == shown;
+    }
+
+    std::unique_ptr<juce::TemporaryFile> home;
+    juce::String oldHome;
+    std::unique_ptr<juce::AudioPluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<juce::DocumentWindow> window;
@@ -202,7 +251,7 @@ protected:
     juce::AudioProcessorParameter* output = nullptr;
 };
 
-TEST_F (TypedValues, ReachTheParameterThroughTheKnobsField)
+TEST_P (TypedValues, ReachTheParameterThroughTheKnobsField)
 {
     struct Case
     {
@@ -210,10 +259,11 @@ TEST_F (TypedValues, ReachTheParameterThroughTheKnobsField)
         juce::AudioProcessorParameter* parameter;
         const char* typed;
         const char* shown;
+        float plain;
     };
     const Case cases[] {
-        { crossover2Knob, crossover2, "2 kHz", "2.00 kHz" },
-        { outputKnob, output, "-6 dB", "-6.0 dB" },
+        { crossover2Knob, crossover2, "2 kHz", "2.00 kHz", 2000.0f },
+        { outputKnob, output, "-6 dB", "-6.0 dB", -6.0f },
     };
 
     for (const auto& c : cases)
@@ -223,12 +273,12 @@ TEST_F (TypedValues, ReachTheParameterThroughTheKnobsField)
         type (c.typed);
         key ("Return");
         EXPECT_TRUE (fieldCloses()) << "Return leaves the field open: " << c.typed;
-        EXPECT_TRUE (within (busyWait, [&] { return textOf (parameter) == c.shown; }))
+        EXPECT_TRUE (within (busyWait, [&] { return hostSees (parameter, c.shown, c.plain); }))
             << c.typed << " gave " << textOf (parameter);
     }
 }
 
-TEST_F (TypedValues, TheFieldClosesUntakenWhenTheUserGoesElsewhere)
+TEST_P (TypedValues, TheFieldClosesUntakenWhenTheUserGoesElsewhere)
 {
     juce::DocumentWindow otherWindow ("another application", juce::Colours::grey, 0);
     otherWindow.setBounds (40, 860, 300, 100);
@@ -259,4 +309,7 @@ TEST_F (TypedValues, TheFieldClosesUntakenWhenTheUserGoesElsewhere)
         click (window->getScreenPosition() + Point (200, 10));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, TypedValues, ::testing::Values ("VST3", "LV2"),
+                          [] (const auto& info) { return std::string (info.param); });
 } // namespace
