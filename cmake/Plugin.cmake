@@ -34,6 +34,7 @@ juce_add_plugin(ZT4
 target_sources(ZT4 PRIVATE
     source/plugin/PluginProcessor.cpp
     source/plugin/SettingsSlots.cpp
+    source/plugin/UserPresets.cpp
     source/parameters/Params.cpp
     source/parameters/ValueParser.cpp
     source/parameters/FactoryPrograms.cpp
