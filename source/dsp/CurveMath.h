@@ -99,6 +99,16 @@ struct CurveMath
 
     static T sin (T p) noexcept
     {
+        T y;
+        sin<1> (&p, &y);
+        return y;
+    }
+
+    /** sin () of count registers side by side, as transistor () of several: each gets the same bits as
+        alone. */
+    template <std::size_t count>
+    static void sin (const T* p, T* out) noexcept
+    {
         // 1.5 * 2^52: added to a double below 2^51 in magnitude, it rounds it to an integer, and the
         // sum's lowest bit is that integer's parity.
         constexpr double roundingShift = 6755399441055744.0;
@@ -109,33 +119,38 @@ struct CurveMath
         constexpr double piSecond = 1.9841871583270443e-09; // 0x1.10b46118p-29
         constexpr double piThird = 1.034036596358821e-18;  // 0x1.313198a2e037p-60
 
-        D pd[parts], s[parts];
-        V::widen (p, pd);
+        D pd[count][parts], s[count][parts];
+        for (std::size_t i = 0; i < count; ++i)
+            V::widen (p[i], pd[i]);
+
         for (std::size_t k = 0; k < parts; ++k)
-        {
-            // p = n pi + r with |r| <= pi / 2; sin p = (-1)^n sin r.
-            const D shifted = V::addd (V::muld (pd[k], V::set1d (0.3183098861837907)), V::set1d (roundingShift));
-            const D n = V::subd (shifted, V::set1d (roundingShift));
-            const D r = V::subd (V::subd (V::subd (pd[k], V::muld (n, V::set1d (piFirst))), V::muld (n, V::set1d (piSecond))),
-                                 V::muld (n, V::set1d (piThird)));
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                // p = n pi + r with |r| <= pi / 2; sin p = (-1)^n sin r.
+                const D shifted = V::addd (V::muld (pd[i][k], V::set1d (0.3183098861837907)), V::set1d (roundingShift));
+                const D n = V::subd (shifted, V::set1d (roundingShift));
+                const D r = V::subd (V::subd (V::subd (pd[i][k], V::muld (n, V::set1d (piFirst))), V::muld (n, V::set1d (piSecond))),
+                                     V::muld (n, V::set1d (piThird)));
 
-            // sin r = r g (r^2), g a polynomial of degree 5 (a Chebyshev fit on [0, (pi / 2)^2]) within
-            // 1.8e-11 of sin r / r for |r| <= pi / 2.
-            const D r2 = V::muld (r, r);
-            D g = V::set1d (-2.3889217773452806e-08);
-            g = V::addd (V::muld (g, r2), V::set1d (2.752526981229885e-06));
-            g = V::addd (V::muld (g, r2), V::set1d (-0.00019840861179319552));
-            g = V::addd (V::muld (g, r2), V::set1d (0.008333330974207583));
-            g = V::addd (V::muld (g, r2), V::set1d (-0.16666666616815567));
-            g = V::addd (V::muld (g, r2), V::set1d (0.9999999999829191));
-            const D sinR = V::muld (r, g);
+                // sin r = r g (r^2), g a polynomial of degree 5 (a Chebyshev fit on [0, (pi / 2)^2]) within
+                // 1.8e-11 of sin r / r for |r| <= pi / 2.
+                const D r2 = V::muld (r, r);
+                D g = V::set1d (-2.3889217773452806e-08);
+                g = V::addd (V::muld (g, r2), V::set1d (2.752526981229885e-06));
+                g = V::addd (V::muld (g, r2), V::set1d (-0.00019840861179319552));
+                g = V::addd (V::muld (g, r2), V::set1d (0.008333330974207583));
+                g = V::addd (V::muld (g, r2), V::set1d (-0.16666666616815567));
+                g = V::addd (V::muld (g, r2), V::set1d (0.9999999999829191));
+                const D sinR = V::muld (r, g);
 
-            // Far beyond 2^24 the reduction fails; the bounds keep the curve's range there, and a NaN
-            // passes them.
-            const D sinP = V::negateWhereOdd (sinR, shifted);
-            s[k] = V::maxd (V::set1d (-1.0), V::mind (V::set1d (1.0), sinP));
-        }
-        return V::narrow (s);
+                // Far beyond 2^24 the reduction fails; the bounds keep the curve's range there, and a NaN
+                // passes them.
+                const D sinP = V::negateWhereOdd (sinR, shifted);
+                s[i][k] = V::maxd (V::set1d (-1.0), V::mind (V::set1d (1.0), sinP));
+            }
+
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = V::narrow (s[i]);
     }
 };
 } // namespace zt

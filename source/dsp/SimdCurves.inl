@@ -77,21 +77,23 @@ struct Curves
         }
     }
 
-    // addBand for the transistor curve, two registers at a time through its chain of operations.
-    static void addTransistorBand (const float* band, const float* drive, const float* mix, const float* level,
-                                   float* wet, std::size_t n) noexcept
+    // addBand for a curve whose operations form one long chain: count registers at a time through the
+    // batch (several chains side by side, which the processor overlaps), the tail through single.
+    template <std::size_t count, typename Batch, typename Single>
+    static void addBandInBatches (const float* band, const float* drive, const float* mix, const float* level,
+                                  float* wet, std::size_t n, Batch batch, Single single) noexcept
     {
         std::size_t i = 0;
-        for (; i + 2 * V::lanes <= n; i += 2 * V::lanes)
+        for (; i + count * V::lanes <= n; i += count * V::lanes)
         {
-            T d[2], x[2], y[2];
-            for (std::size_t r = 0; r < 2; ++r)
+            T d[count], x[count], y[count];
+            for (std::size_t r = 0; r < count; ++r)
             {
                 d[r] = V::load (band + i + r * V::lanes);
                 x[r] = V::mul (V::load (drive + i + r * V::lanes), d[r]);
             }
-            zt::CurveMath<V>::template transistor<2> (x, y);
-            for (std::size_t r = 0; r < 2; ++r)
+            batch (x, y);
+            for (std::size_t r = 0; r < count; ++r)
             {
                 const std::size_t at = i + r * V::lanes;
                 const T l = V::load (level + at);
@@ -100,7 +102,32 @@ struct Curves
                 V::store (wet + at, V::select (V::greaterThan (l, V::set1 (0.0f)), V::add (w, contribution), w));
             }
         }
-        addBand (band + i, drive + i, mix + i, level + i, wet + i, n - i, [] (T x) { return transistor (x); });
+        addBand (band + i, drive + i, mix + i, level + i, wet + i, n - i, single);
+    }
+
+    static constexpr std::size_t transistorBatch = 4;
+    static constexpr std::size_t foldBatch = 4;
+
+    static void addTransistorBand (const float* band, const float* drive, const float* mix, const float* level,
+                                   float* wet, std::size_t n) noexcept
+    {
+        addBandInBatches<transistorBatch> (band, drive, mix, level, wet, n,
+                                           [] (const T* x, T* y) { zt::CurveMath<V>::template transistor<transistorBatch> (x, y); },
+                                           [] (T x) { return transistor (x); });
+    }
+
+    static void addFoldBand (const float* band, const float* drive, const float* mix, const float* level, float* wet,
+                             std::size_t n) noexcept
+    {
+        addBandInBatches<foldBatch> (band, drive, mix, level, wet, n,
+                                     [] (const T* x, T* y)
+                                     {
+                                         T p[foldBatch];
+                                         for (std::size_t r = 0; r < foldBatch; ++r)
+                                             p[r] = V::mul (V::set1 (1.4f), x[r]);
+                                         zt::CurveMath<V>::template sin<foldBatch> (p, y);
+                                     },
+                                     [] (T x) { return fold (x); });
     }
 
     static void addShapedBand (int shape, const float* band, const float* drive, const float* mix, const float* level,
@@ -117,7 +144,7 @@ struct Curves
             case 1: addBand (band, drive, mix, level, wet, n, [] (T x) { return tape (x); }); break;
             case 2: addTransistorBand (band, drive, mix, level, wet, n); break;
             case 3: addBand (band, drive, mix, level, wet, n, [] (T x) { return fuzz (x); }); break;
-            default: addBand (band, drive, mix, level, wet, n, [] (T x) { return fold (x); }); break;
+            default: addFoldBand (band, drive, mix, level, wet, n); break;
         }
     }
 };
