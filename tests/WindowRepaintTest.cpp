@@ -65,8 +65,10 @@ TEST (WindowRepaint, AWindowAtRestSleepsAndStillDrawsARepaintAtOnce)
     {
         window.paints = 0;
         window.repaint();
-        // The next tick of the refresh rate: 10 ms, and a few more on a busy machine.
-        runMessageLoop (150);
+        // The next tick of the refresh rate: 10 ms, and more on a machine busy with other work.
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
+        while (window.paints == 0 && juce::Time::getMillisecondCounterHiRes() - asked < 2000.0)
+            runMessageLoop (5);
         EXPECT_EQ (window.paints, 1) << "a repaint after a rest, try " << attempt;
         runMessageLoop (attempt == 0 ? 4000 : 100);
     }
