@@ -33,8 +33,13 @@ std::vector<float> noise (int seed, size_t length)
     return signal;
 }
 
-// A run length that is not the same every time, so short and full runs both occur.
-size_t runAt (size_t start, size_t total) { return std::min ({ runLength, total - start, (size_t) 37 + (start * 7) % 97 }); }
+// A run length that is not the same every time, so runs of a few samples (shorter than the paired
+// arrangement's staggered steps), longer ones and full ones all occur.
+size_t runAt (size_t run, size_t start, size_t total)
+{
+    constexpr size_t lengths[] { 1, runLength, 3, 6, 97, 7, runLength, 8, 37, 2, runLength, 64 };
+    return std::min (lengths[run % std::size (lengths)], total - start);
+}
 
 using SplitPath = void (zt::BandSplit::*) (const float* const*, size_t, size_t, zt::BandSplit::Output&) noexcept;
 
@@ -55,7 +60,7 @@ SplitResult splitWith (SplitPath path, int channels, const std::vector<float>& l
     {
         const auto& cuts = cutSettings[(run / 5) % std::size (cutSettings)];
         split.setEdges (cuts.lowCutHz, 742.0f, 136.0f, 4046.0f, cuts.highCutHz);
-        const size_t n = runAt (start, total);
+        const size_t n = runAt (run, start, total);
         const float* samples[2] = { left.data(), channels > 1 ? right.data() : nullptr };
         (split.*path) (samples, start, n, out);
         for (int lane = 0; lane < channels; ++lane)
@@ -119,7 +124,7 @@ TEST (OutputStage, PairedArrangementGivesTheGeneralOnesBits)
         for (size_t start = 0, run = 0; start < total; ++run)
         {
             stage.setHighCut (cutSettings[(run / 5) % std::size (cutSettings)].highCutHz);
-            const size_t n = runAt (start, total);
+            const size_t n = runAt (run, start, total);
             const float* wetRun[2] = { wet[0].data() + start, wet[1].data() + start };
             const float* dryRun[2] = { dry[0].data() + start, dry[1].data() + start };
             float* samples[2] = { out[0].data(), channels > 1 ? out[1].data() : nullptr };

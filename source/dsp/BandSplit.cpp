@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 namespace zt
 {
@@ -127,89 +128,174 @@ template void BandSplit::processGeneral<juce::dsp::SIMDRegister<float>> (const f
 #if ZT4_PAIRED_FILTERS
 // The band split for two channels with the independent filter sections of each step paired in one
 // register, so eight four-lane steps do the work of thirteen two-lane ones:
-//   split1 first half | -          split1 second half | -
-//   split2 first half | comp1a     split2 second half | comp1b
-//   split3 first half | comp2      split3 second half | low cut first half
-//   high cut (band 4) first half | low cut second half          high cut (band 4) second half | -
-// A cut that is switched out is computed too but its state is not kept and its output not used, so it
+//   step 0: split1 first half | -                 step 1: split1 second half | -
+//   step 2: split2 first half | comp1a            step 3: split2 second half | comp1b
+//   step 4: split3 first half | comp2             step 5: split3 second half | low cut first half
+//   step 6: high cut (band 4) first half | low cut second half
+//   step 7: high cut (band 4) second half | -
+// Each step needs the one before it for the same sample, so a sample taken through all eight in turn
+// is one long chain of dependent arithmetic, and the processor cannot find enough work from the next
+// sample to fill the wait. The steps are therefore staggered: at time t step k works on sample t - k,
+// from what step k - 1 left at time t - 1, so the eight steps of one time are independent of each
+// other. Each lane still does exactly the operations of the general version, in the same order.
+// The cuts' steps run only while a cut is engaged, and a switched-out cut's state is not kept, so it
 // stays frozen as before. The dry sum is that of the general version, operation for operation.
 // With samples[1] null there is one channel. The second lanes then run the same signal (from their own
-// state, which nothing else reads), and are never read: lane 0 is exactly
-// the one-channel result, and the filter steps cost what they cost for two.
+// state, which nothing else reads), and are never read: lane 0 is exactly the one-channel result, and
+// the filter steps cost what they cost for two.
 void BandSplit::processPaired (const float* const* samples, size_t offset, size_t numSamples, Output& out) noexcept
 {
     using namespace paired;
-    auto split1a = pairSections (split1, false, nullptr, false), split1b = pairSections (split1, true, nullptr, false);
-    auto step2a = pairSections (split2, false, &comp1a, false), step2b = pairSections (split2, true, &comp1b, false);
-    auto step3a = pairSections (split3, false, &comp2, false), step3b = pairSections (split3, true, &lowCutFilter, false);
-    auto step4a = pairSections (highCutFilter, false, &lowCutFilter, true), step4b = pairSections (highCutFilter, true, nullptr, false);
-    const bool lowCutEngaged = lowCutOn, highCutEngaged = highCutOn;
+    auto step0 = pairSections (split1, false, nullptr, false), step1 = pairSections (split1, true, nullptr, false);
+    auto step2 = pairSections (split2, false, &comp1a, false), step3 = pairSections (split2, true, &comp1b, false);
+    auto step4 = pairSections (split3, false, &comp2, false), step5 = pairSections (split3, true, &lowCutFilter, false);
+    auto step6 = pairSections (highCutFilter, false, &lowCutFilter, true), step7 = pairSections (highCutFilter, true, nullptr, false);
+    const bool lowCutEngaged = lowCutOn, highCutEngaged = highCutOn, anyCut = lowCutEngaged || highCutEngaged;
 
-    const bool oneChannel = samples[1] == nullptr;
     const float* in0 = samples[0] + offset;
-    const float* in1 = oneChannel ? in0 : samples[1] + offset;
+    const float* in1 = samples[1] == nullptr ? in0 : samples[1] + offset;
 
-    for (size_t i = 0; i < numSamples; ++i)
+    // Each output leaves the loop as the whole register it was computed in, one store a sample; the
+    // channels are taken out of the registers afterwards, four samples at a time.
+    const auto put = [this] (Staged which, size_t i, __m128 v) { _mm_store_ps (staged[which][i], v); };
+
+    // What each step hands the next, for its sample.
+    __m128 split1Low {}, split1AllPass {}; // from step 0
+    __m128 into2 {};                       // high1 | low1
+    __m128 into3 {}, allPass2 {};          // split2's low | comp1a's output; split2's all-pass part | comp1a's output
+    __m128 into4 {}, band1 {};             // high2 | low2; band 1 in the high lanes
+    __m128 into5 {}, allPass3 {};          // split3's low | band 1; split3's all-pass part | band 2
+    __m128 into6 {}, band1Uncut {};        // band 4 | the low cut's first half; band 1 in the high lanes
+    __m128 into7 {}, band4Uncut {};        // the high cut's first half on band 4; band 4 in the low lanes
+
+    // Steps run from the last to the first, so each reads what the one before left at the last time.
+    const auto atTime = [&] (size_t t, auto atAnEdge)
     {
-        const __m128 x = _mm_unpacklo_ps (_mm_load_ss (in0 + i), _mm_load_ss (in1 + i));
-
-        const auto o1a = split1a.run (x);
-        const auto o1b = split1b.run (o1a.low);
-        const __m128 low1 = o1b.low;
-        const __m128 high1 = _mm_sub_ps (split1a.allpass (o1a), o1b.low);
-
-        // split2's first half on high1 | comp1a on low1
-        const auto o2a = step2a.run (lowsAndLows (high1, low1));
-        const __m128 ap2 = step2a.allpass (o2a); // split2's all-pass part | comp1a's output
-        // split2's second half | comp1b on comp1a's output
-        const auto o2b = step2b.run (lowsAndHighs (o2a.low, ap2));
-        const __m128 low2 = o2b.low;
-        const __m128 high2 = _mm_sub_ps (ap2, o2b.low);
-        const __m128 band1 = step2b.allpass (o2b); // high lanes
-
-        // split3's first half on high2 | comp2 on low2
-        const auto o3a = step3a.run (lowsAndLows (high2, low2));
-        const __m128 ap3 = step3a.allpass (o3a); // split3's all-pass part | band 2
-        // split3's second half | the low cut's first half on band 1
-        const auto o3b = step3b.run (lowsAndHighs (o3a.low, band1));
-        const __m128 band3 = o3b.low;                    // low lanes
-        const __m128 band4 = _mm_sub_ps (ap3, o3b.low); // low lanes
-
-        // the high cut's first half on band 4 | the low cut's second half (high-pass: on the high output)
-        const auto o4a = step4a.run (lowsAndHighs (band4, o3b.high));
-        const auto o4b = step4b.run (o4a.low);
-
-        // ((band2 + band1) + band3) + band4, before the cuts.
-        const __m128 upper = _mm_add_ps (ap3, band1);
-        const __m128 drySum = _mm_add_ps (_mm_add_ps (_mm_movehl_ps (upper, upper), band3), band4);
-        _mm_store_ss (out.dry[0] + i, drySum);
-        _mm_store_ss (out.dry[1] + i, _mm_shuffle_ps (drySum, drySum, _MM_SHUFFLE (1, 1, 1, 1)));
-
-        const __m128 cutBand1 = lowCutEngaged ? o4a.high : band1; // high lanes
-        const __m128 cutBand4 = highCutEngaged ? o4b.low : band4; // low lanes
-        const __m128 cutBand1Low = _mm_movehl_ps (cutBand1, cutBand1);
-        const __m128 band2Low = _mm_movehl_ps (ap3, ap3);
-        const auto put = [i] (float* channel0, float* channel1, __m128 v)
+        const auto due = [t, numSamples] (size_t step)
         {
-            _mm_store_ss (channel0 + i, v);
-            _mm_store_ss (channel1 + i, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+            if constexpr (decltype (atAnEdge)::value)
+                return t >= step && t - step < numSamples;
+            else
+                return true;
         };
-        put (out.bands[0][0], out.bands[0][1], cutBand1Low);
-        put (out.bands[1][0], out.bands[1][1], band2Low);
-        put (out.bands[2][0], out.bands[2][1], band3);
-        put (out.bands[3][0], out.bands[3][1], cutBand4);
-    }
 
-    storeSection (split1a, false, split1, false), storeSection (split1b, false, split1, true);
-    storeSection (step2a, false, split2, false), storeSection (step2a, true, comp1a, false);
-    storeSection (step2b, false, split2, true), storeSection (step2b, true, comp1b, false);
-    storeSection (step3a, false, split3, false), storeSection (step3a, true, comp2, false);
-    storeSection (step3b, false, split3, true);
+        if (due (7))
+        {
+            const __m128 band4 = highCutEngaged ? step7.run (into7).low : band4Uncut;
+            put (band4Lows, t - 7, band4);
+        }
+
+        if (due (6))
+        {
+            __m128 band1Out = band1Uncut;
+            if (anyCut)
+            {
+                const auto o = step6.run (into6);
+                if (lowCutEngaged)
+                    band1Out = o.high; // the low cut's second half is a high-pass
+                into7 = o.low;
+            }
+            put (band1Highs, t - 6, band1Out);
+            band4Uncut = into6;
+        }
+
+        if (due (5))
+        {
+            const size_t i = t - 5;
+            const auto o = step5.run (into5);
+            const __m128 band3 = o.low;                         // low lanes
+            const __m128 band4 = _mm_sub_ps (allPass3, o.low); // low lanes
+
+            // ((band2 + band1) + band3) + band4, before the cuts; band 1 is in into5's high lanes.
+            const __m128 upper = _mm_add_ps (allPass3, into5);
+            const __m128 drySum = _mm_add_ps (_mm_add_ps (_mm_movehl_ps (upper, upper), band3), band4);
+            put (dryLows, i, drySum);
+            put (band2Highs, i, allPass3);
+            put (band3Lows, i, band3);
+
+            into6 = lowsAndHighs (band4, o.high);
+            band1Uncut = into5;
+        }
+
+        if (due (4))
+        {
+            const auto o = step4.run (into4);
+            allPass3 = step4.allpass (o); // split3's all-pass part | band 2
+            into5 = lowsAndHighs (o.low, band1);
+        }
+
+        if (due (3))
+        {
+            const auto o = step3.run (into3);
+            band1 = step3.allpass (o);
+            into4 = lowsAndLows (_mm_sub_ps (allPass2, o.low), o.low); // high2 | low2
+        }
+
+        if (due (2))
+        {
+            const auto o = step2.run (into2);
+            allPass2 = step2.allpass (o);
+            into3 = lowsAndHighs (o.low, allPass2);
+        }
+
+        if (due (1))
+        {
+            const __m128 low1 = step1.run (split1Low).low;
+            into2 = lowsAndLows (_mm_sub_ps (split1AllPass, low1), low1); // high1 | low1
+        }
+
+        if (due (0))
+        {
+            const __m128 x = _mm_unpacklo_ps (_mm_load_ss (in0 + t), _mm_load_ss (in1 + t));
+            const auto o = step0.run (x);
+            split1Low = o.low;
+            split1AllPass = step0.allpass (o);
+        }
+    };
+
+    constexpr size_t lastStep = 7;
+    size_t t = 0;
+    for (; t < std::min (lastStep, numSamples); ++t)
+        atTime (t, std::true_type {});
+    for (; t < numSamples; ++t)
+        atTime (t, std::false_type {});
+    for (; t < numSamples + lastStep; ++t)
+        atTime (t, std::true_type {});
+
+    const auto unstage = [this, numSamples] (Staged which, bool highLanes, float* channel0, float* channel1)
+    {
+        size_t i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128 a = _mm_load_ps (staged[which][i]), b = _mm_load_ps (staged[which][i + 1]);
+            const __m128 c = _mm_load_ps (staged[which][i + 2]), d = _mm_load_ps (staged[which][i + 3]);
+            const __m128 ab = highLanes ? _mm_movehl_ps (b, a) : _mm_movelh_ps (a, b); // a's pair, b's pair
+            const __m128 cd = highLanes ? _mm_movehl_ps (d, c) : _mm_movelh_ps (c, d);
+            _mm_storeu_ps (channel0 + i, _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (channel1 + i, _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (3, 1, 3, 1)));
+        }
+        const size_t lane = highLanes ? 2 : 0;
+        for (; i < numSamples; ++i)
+        {
+            channel0[i] = staged[which][i][lane];
+            channel1[i] = staged[which][i][lane + 1];
+        }
+    };
+    unstage (band1Highs, true, out.bands[0][0], out.bands[0][1]);
+    unstage (band2Highs, true, out.bands[1][0], out.bands[1][1]);
+    unstage (band3Lows, false, out.bands[2][0], out.bands[2][1]);
+    unstage (band4Lows, false, out.bands[3][0], out.bands[3][1]);
+    unstage (dryLows, false, out.dry[0], out.dry[1]);
+
+    storeSection (step0, false, split1, false), storeSection (step1, false, split1, true);
+    storeSection (step2, false, split2, false), storeSection (step2, true, comp1a, false);
+    storeSection (step3, false, split2, true), storeSection (step3, true, comp1b, false);
+    storeSection (step4, false, split3, false), storeSection (step4, true, comp2, false);
+    storeSection (step5, false, split3, true);
     if (lowCutEngaged)
-        storeSection (step3b, true, lowCutFilter, false), storeSection (step4a, true, lowCutFilter, true);
+        storeSection (step5, true, lowCutFilter, false), storeSection (step6, true, lowCutFilter, true);
     if (highCutEngaged)
-        storeSection (step4a, false, highCutFilter, false), storeSection (step4b, false, highCutFilter, true);
-
+        storeSection (step6, false, highCutFilter, false), storeSection (step7, false, highCutFilter, true);
 }
 #endif
 } // namespace zt

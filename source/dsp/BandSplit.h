@@ -62,5 +62,19 @@ private:
     double rate = 176400.0;
     bool lowCutOn = true;
     bool highCutOn = false;
+
+   #if ZT4_PAIRED_FILTERS
+    // The paired arrangement's outputs, each sample as the register it was computed in.
+    enum Staged
+    {
+        band1Highs,
+        band2Highs,
+        band3Lows,
+        band4Lows,
+        dryLows,
+        numStaged
+    };
+    alignas (16) float staged[numStaged][maxRun][4];
+   #endif
 };
 } // namespace zt
