@@ -81,14 +81,17 @@ void curveUpsampling (benchmark::State& state)
         stages.back()->prepare (8, run << s);
     }
     const auto band = noise (run, 4);
-    std::vector<float> x8 (2 * run), x16 (4 * run), x32 (8 * run);
+    std::vector<float> x32 (8 * run);
     measure (state, [&] {
         for (size_t offset = 0; offset < 4 * hostBlock; offset += run)
             for (size_t lane = 0; lane < 8; ++lane)
             {
-                stages[0]->process (lane, band.data(), x8.data(), run);
-                stages[1]->process (lane, x8.data(), x16.data(), 2 * run);
-                stages[2]->process (lane, x16.data(), x32.data(), 4 * run);
+                float* const into8 = stages[0]->doubledInput (lane);
+                for (size_t i = 0; i < run; ++i)
+                    into8[i] = 2.0f * band[i];
+                stages[0]->processDoubled (lane, stages[1]->doubledInput (lane), run, 2.0f);
+                stages[1]->processDoubled (lane, stages[2]->doubledInput (lane), 2 * run, 2.0f);
+                stages[2]->processDoubled (lane, x32.data(), 4 * run, 1.0f);
             }
         benchmark::DoNotOptimize (x32.data());
     });

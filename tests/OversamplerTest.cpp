@@ -98,8 +98,9 @@ TEST (Oversampler, MatchesTheFrameworkBitForBitOnEveryPath)
         }
 }
 
-// Every path of the filter kernel gives the scalar loop's bits, at every length and alignment.
-TEST (Simd, HalfBandSumIsTheSameOnEveryPath)
+// Every path of the filter kernels gives the scalar loops' bits, at every length and alignment; the
+// up-sampling stage's even outputs are the sum's, scaled.
+TEST (Simd, HalfBandKernelsAreTheSameOnEveryPath)
 {
     const auto* reference = zt::simd::kernelsFor (zt::simd::Path::scalar);
     ASSERT_NE (reference, nullptr);
@@ -124,6 +125,18 @@ TEST (Simd, HalfBandSumIsTheSameOnEveryPath)
                     zt::simd::kernelsFor (path)->halfBandSum (start, actual.data(), n, taps.data(), numTaps, centre);
                     for (size_t i = 0; i <= n; ++i)
                         ASSERT_TRUE (sameBits (actual[i], expected[i])) << "path " << (int) path << " n " << n << " i " << i;
+
+                    for (float scale : { 1.0f, 2.0f })
+                    {
+                        std::vector<float> expectedUp (2 * n + 1, 99.0f), actualUp (2 * n + 1, 99.0f);
+                        reference->halfBandUp (start, expectedUp.data(), n, taps.data(), numTaps, centre, 0.5f, scale);
+                        zt::simd::kernelsFor (path)->halfBandUp (start, actualUp.data(), n, taps.data(), numTaps, centre, 0.5f, scale);
+                        for (size_t i = 0; i <= 2 * n; ++i)
+                            ASSERT_TRUE (sameBits (actualUp[i], expectedUp[i]))
+                                << "up, path " << (int) path << " n " << n << " i " << i << " scale " << scale;
+                        for (size_t i = 0; i < n; ++i)
+                            ASSERT_TRUE (sameBits (expectedUp[2 * i], expected[i] * scale)) << "up, n " << n << " i " << i;
+                    }
                 }
 }
 } // namespace

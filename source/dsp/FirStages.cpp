@@ -22,7 +22,6 @@ HalfBandUp::HalfBandUp (const std::vector<double>& impulse, const simd::Kernels&
 void HalfBandUp::prepare (size_t numLanes, size_t maxInput)
 {
     history.assign (numLanes, std::vector<float> ((size_t) design.centre + maxInput, 0.0f));
-    sums.assign (std::max<size_t> (maxInput, 1), 0.0f);
 }
 
 void HalfBandUp::reset() noexcept
@@ -33,24 +32,20 @@ void HalfBandUp::reset() noexcept
 
 void HalfBandUp::process (size_t lane, const float* input, float* output, size_t numSamples) noexcept
 {
-    auto& h = history[lane];
-    jassert (design.centre + numSamples <= h.size());
-    float* const now = h.data() + design.centre;
-
     // The input enters doubled, for the zeros between its samples.
+    float* const now = doubledInput (lane);
     for (size_t i = 0; i < numSamples; ++i)
         now[i] = 2.0f * input[i];
 
-    kernels.halfBandSum (now, sums.data(), numSamples, design.taps.data(), (int) design.taps.size(), design.centre);
+    processDoubled (lane, output, numSamples, 1.0f);
+}
 
-    const auto middle = (ptrdiff_t) design.taps.size() - 1;
-    const float centreTap = design.centreTap;
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        output[2 * i] = sums[i];
-        output[2 * i + 1] = now[(ptrdiff_t) i - middle] * centreTap;
-    }
-
+void HalfBandUp::processDoubled (size_t lane, float* output, size_t numSamples, float outputScale) noexcept
+{
+    auto& h = history[lane];
+    jassert (design.centre + numSamples <= h.size());
+    kernels.halfBandUp (doubledInput (lane), output, numSamples, design.taps.data(), (int) design.taps.size(), design.centre,
+                        design.centreTap, outputScale);
     std::copy (h.begin() + (ptrdiff_t) numSamples, h.begin() + (ptrdiff_t) numSamples + design.centre, h.begin());
 }
 

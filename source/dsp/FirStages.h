@@ -35,13 +35,20 @@ public:
     /** numSamples lower-rate samples of `input` into 2 * numSamples samples at `output`. */
     void process (size_t lane, const float* input, float* output, size_t numSamples) noexcept;
 
+    /** Where a lane's next input goes, doubled, for processDoubled(): stages in a chain write there
+        directly, and the signal makes one pass through memory a stage instead of three. */
+    float* doubledInput (size_t lane) noexcept { return history[lane].data() + design.centre; }
+
+    /** The numSamples samples written to doubledInput (lane) into 2 * numSamples samples at
+        `output`, each times outputScale: 2 to write the doubled input of a following stage. */
+    void processDoubled (size_t lane, float* output, size_t numSamples, float outputScale) noexcept;
+
     int getDelay() const noexcept { return design.centre; }
 
 private:
     HalfBandTaps design;
     const simd::Kernels& kernels;
     std::vector<std::vector<float>> history; // per lane: `centre` samples of history, then the input
-    std::vector<float> sums;
 };
 
 /** A 2x down-sampling half-band stage for several independent lanes. */

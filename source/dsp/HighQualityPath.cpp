@@ -248,10 +248,14 @@ void HighQualityPath::renderRun (float* const* samples, size_t offset, size_t nu
 
         for (int ch = 0; ch < channels; ++ch)
         {
+            // Each stage writes straight into the next one's input, doubled as that stage takes it.
             const auto lane = (size_t) (b * 2 + ch);
-            curveUp[0]->process (lane, split.bands[b][ch], stage8, numSamples);
-            curveUp[1]->process (lane, stage8, stage16, 2 * numSamples);
-            curveUp[2]->process (lane, stage16, band32, 4 * numSamples);
+            float* const into8 = curveUp[0]->doubledInput (lane);
+            for (size_t i = 0; i < numSamples; ++i)
+                into8[i] = 2.0f * split.bands[b][ch][i];
+            curveUp[0]->processDoubled (lane, curveUp[1]->doubledInput (lane), numSamples, 2.0f);
+            curveUp[1]->processDoubled (lane, curveUp[2]->doubledInput (lane), 2 * numSamples, 2.0f);
+            curveUp[2]->processDoubled (lane, band32, 4 * numSamples, 1.0f);
             if (sounding)
                 kernels.addShapedBand (shapes[b], band32, held[0], held[1], held[2], wet32[ch], n32,
                                        Shaper::tubeBias(), Shaper::tubeNorm());

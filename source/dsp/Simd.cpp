@@ -29,6 +29,20 @@ namespace detail
         }
     }
 
+    void halfBandUpScalar (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre,
+                           float centreTap, float scale) noexcept
+    {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float* p = x + i;
+            float sum = 0.0f;
+            for (int j = 0; j < numTaps; ++j)
+                sum += (p[j - centre] + p[-j]) * taps[j];
+            y[2 * i] = sum * scale;
+            y[2 * i + 1] = (p[1 - numTaps] * centreTap) * scale;
+        }
+    }
+
     void addShapedBandScalar (int shape, const float* band, const float* drive, const float* mix, const float* level,
                               float* wet, std::size_t n, float tubeBias, float tubeNorm) noexcept
     {
@@ -38,10 +52,11 @@ namespace detail
 
 namespace
 {
-    constexpr Kernels scalarKernels { Path::scalar, detail::halfBandSumScalar, detail::addShapedBandScalar };
+    constexpr Kernels scalarKernels { Path::scalar, detail::halfBandSumScalar, detail::halfBandUpScalar,
+                                           detail::addShapedBandScalar };
 #if defined(__x86_64__) || defined(_M_X64)
-    constexpr Kernels sse2Kernels { Path::sse2, detail::halfBandSumSse2, detail::addShapedBandSse2 };
-    constexpr Kernels avx2Kernels { Path::avx2, detail::halfBandSumAvx2, detail::addShapedBandAvx2 };
+    constexpr Kernels sse2Kernels { Path::sse2, detail::halfBandSumSse2, detail::halfBandUpSse2, detail::addShapedBandSse2 };
+    constexpr Kernels avx2Kernels { Path::avx2, detail::halfBandSumAvx2, detail::halfBandUpAvx2, detail::addShapedBandAvx2 };
 
     bool machineHasAvx2() noexcept
     {

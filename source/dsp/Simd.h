@@ -24,6 +24,13 @@ struct Kernels
         x[-centre] on. This is the symmetric half of a half-band FIR filter. */
     void (*halfBandSum) (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept;
 
+    /** A 2x up-sampling half-band stage over n inputs x (already doubled, for the zeros between
+        them), each giving two outputs: y[2i] = halfBandSum at i times scale, and
+        y[2i + 1] = x[i - numTaps + 1] * centreTap * scale. A scale of 2 hands a following stage its
+        input already doubled; as a power of two it changes no bits but the exponent's. */
+    void (*halfBandUp) (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre,
+                        float centreTap, float scale) noexcept;
+
     /** One band of the band stage over n samples: wet[i] += ((curve (drive[i] * band[i]) - band[i]) * mix[i]
         + band[i]) * level[i] wherever level[i] > 0, with curve the zt::Shaper curve numbered `shape`
         (0 ... 4); tubeBias and tubeNorm are zt::Shaper's. */
@@ -43,6 +50,13 @@ namespace detail
     void halfBandSumScalar (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept;
     void halfBandSumSse2 (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept;
     void halfBandSumAvx2 (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept;
+
+#define ZT_HALF_BAND_UP_ARGUMENTS \
+    const float *x, float *y, std::size_t n, const float *taps, int numTaps, int centre, float centreTap, float scale
+    void halfBandUpScalar (ZT_HALF_BAND_UP_ARGUMENTS) noexcept;
+    void halfBandUpSse2 (ZT_HALF_BAND_UP_ARGUMENTS) noexcept;
+    void halfBandUpAvx2 (ZT_HALF_BAND_UP_ARGUMENTS) noexcept;
+#undef ZT_HALF_BAND_UP_ARGUMENTS
 
 #define ZT_SHAPED_BAND_ARGUMENTS                                                                                        \
     int shape, const float *band, const float *drive, const float *mix, const float *level, float *wet, std::size_t n, \

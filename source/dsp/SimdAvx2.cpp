@@ -62,6 +62,19 @@ struct Lanes
 };
 
 #include "SimdCurves.inl"
+
+// The symmetric half-band sum of the eight outputs from p on, each lane adding its taps in the
+// scalar loop's order.
+inline __m256 halfBandSumAt (const float* p, const float* taps, int numTaps, int centre) noexcept
+{
+    __m256 sum = _mm256_setzero_ps();
+    for (int j = 0; j < numTaps; ++j)
+    {
+        const __m256 pair = _mm256_add_ps (_mm256_loadu_ps (p + j - centre), _mm256_loadu_ps (p - j));
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (pair, _mm256_set1_ps (taps[j])));
+    }
+    return sum;
+}
 } // namespace
 
 namespace zt::simd::detail
@@ -70,43 +83,36 @@ void halfBandSumAvx2 (const float* x, float* y, std::size_t n, const float* taps
 {
     std::size_t i = 0;
 
-    // Sixteen outputs in two registers, so two independent sums hide the latency of the additions.
+    // Sixteen outputs at a time, so two independent sums hide the latency of the additions.
     for (; i + 16 <= n; i += 16)
     {
-        const float* p = x + i;
-        __m256 sumA = _mm256_setzero_ps(), sumB = _mm256_setzero_ps();
-        for (int j = 0; j < numTaps; ++j)
-        {
-            const __m256 tap = _mm256_set1_ps (taps[j]);
-            const __m256 pairA = _mm256_add_ps (_mm256_loadu_ps (p + j - centre), _mm256_loadu_ps (p - j));
-            const __m256 pairB = _mm256_add_ps (_mm256_loadu_ps (p + 8 + j - centre), _mm256_loadu_ps (p + 8 - j));
-            sumA = _mm256_add_ps (sumA, _mm256_mul_ps (pairA, tap));
-            sumB = _mm256_add_ps (sumB, _mm256_mul_ps (pairB, tap));
-        }
-        _mm256_storeu_ps (y + i, sumA);
-        _mm256_storeu_ps (y + i + 8, sumB);
+        const __m256 a = halfBandSumAt (x + i, taps, numTaps, centre), b = halfBandSumAt (x + i + 8, taps, numTaps, centre);
+        _mm256_storeu_ps (y + i, a);
+        _mm256_storeu_ps (y + i + 8, b);
     }
 
     for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (y + i, halfBandSumAt (x + i, taps, numTaps, centre));
+
+    halfBandSumScalar (x + i, y + i, n - i, taps, numTaps, centre);
+}
+
+void halfBandUpAvx2 (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre, float centreTap,
+                     float scale) noexcept
+{
+    std::size_t i = 0;
+    const __m256 tap = _mm256_set1_ps (centreTap), times = _mm256_set1_ps (scale);
+    for (; i + 8 <= n; i += 8)
     {
-        const float* p = x + i;
-        __m256 sum = _mm256_setzero_ps();
-        for (int j = 0; j < numTaps; ++j)
-        {
-            const __m256 pair = _mm256_add_ps (_mm256_loadu_ps (p + j - centre), _mm256_loadu_ps (p - j));
-            sum = _mm256_add_ps (sum, _mm256_mul_ps (pair, _mm256_set1_ps (taps[j])));
-        }
-        _mm256_storeu_ps (y + i, sum);
+        const __m256 even = _mm256_mul_ps (halfBandSumAt (x + i, taps, numTaps, centre), times);
+        const __m256 odd = _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (x + i + 1 - numTaps), tap), times);
+        // Within each half: outputs 0, 1 (then 4, 5) and 2, 3 (then 6, 7), each even beside its odd.
+        const __m256 first = _mm256_unpacklo_ps (even, odd), second = _mm256_unpackhi_ps (even, odd);
+        _mm256_storeu_ps (y + 2 * i, _mm256_permute2f128_ps (first, second, 0x20));
+        _mm256_storeu_ps (y + 2 * i + 8, _mm256_permute2f128_ps (first, second, 0x31));
     }
 
-    for (; i < n; ++i)
-    {
-        const float* p = x + i;
-        float sum = 0.0f;
-        for (int j = 0; j < numTaps; ++j)
-            sum += (p[j - centre] + p[-j]) * taps[j];
-        y[i] = sum;
-    }
+    halfBandUpScalar (x + i, y + 2 * i, n - i, taps, numTaps, centre, centreTap, scale);
 }
 
 void addShapedBandAvx2 (int shape, const float* band, const float* drive, const float* mix, const float* level, float* wet,

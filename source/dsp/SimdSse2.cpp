@@ -58,6 +58,19 @@ struct Lanes
 };
 
 #include "SimdCurves.inl"
+
+// The symmetric half-band sum of the four outputs from p on, each lane adding its taps in the
+// scalar loop's order.
+inline __m128 halfBandSumAt (const float* p, const float* taps, int numTaps, int centre) noexcept
+{
+    __m128 sum = _mm_setzero_ps();
+    for (int j = 0; j < numTaps; ++j)
+    {
+        const __m128 pair = _mm_add_ps (_mm_loadu_ps (p + j - centre), _mm_loadu_ps (p - j));
+        sum = _mm_add_ps (sum, _mm_mul_ps (pair, _mm_set1_ps (taps[j])));
+    }
+    return sum;
+}
 } // namespace
 
 namespace zt::simd::detail
@@ -68,25 +81,25 @@ void halfBandSumSse2 (const float* x, float* y, std::size_t n, const float* taps
 
     // Four outputs side by side; each lane adds its taps in the same order as the scalar loop.
     for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (y + i, halfBandSumAt (x + i, taps, numTaps, centre));
+
+    halfBandSumScalar (x + i, y + i, n - i, taps, numTaps, centre);
+}
+
+void halfBandUpSse2 (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre, float centreTap,
+                     float scale) noexcept
+{
+    std::size_t i = 0;
+    const __m128 tap = _mm_set1_ps (centreTap), times = _mm_set1_ps (scale);
+    for (; i + 4 <= n; i += 4)
     {
-        const float* p = x + i;
-        __m128 sum = _mm_setzero_ps();
-        for (int j = 0; j < numTaps; ++j)
-        {
-            const __m128 pair = _mm_add_ps (_mm_loadu_ps (p + j - centre), _mm_loadu_ps (p - j));
-            sum = _mm_add_ps (sum, _mm_mul_ps (pair, _mm_set1_ps (taps[j])));
-        }
-        _mm_storeu_ps (y + i, sum);
+        const __m128 even = _mm_mul_ps (halfBandSumAt (x + i, taps, numTaps, centre), times);
+        const __m128 odd = _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (x + i + 1 - numTaps), tap), times);
+        _mm_storeu_ps (y + 2 * i, _mm_unpacklo_ps (even, odd));
+        _mm_storeu_ps (y + 2 * i + 4, _mm_unpackhi_ps (even, odd));
     }
 
-    for (; i < n; ++i)
-    {
-        const float* p = x + i;
-        float sum = 0.0f;
-        for (int j = 0; j < numTaps; ++j)
-            sum += (p[j - centre] + p[-j]) * taps[j];
-        y[i] = sum;
-    }
+    halfBandUpScalar (x + i, y + 2 * i, n - i, taps, numTaps, centre, centreTap, scale);
 }
 
 void addShapedBandSse2 (int shape, const float* band, const float* drive, const float* mix, const float* level, float* wet,
