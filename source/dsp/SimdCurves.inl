@@ -40,11 +40,14 @@ struct Curves
 
     static T transistor (T x) noexcept { return zt::CurveMath<V>::transistor (x); }
 
+    // Each lane needs one side of the curve only, so the argument and the scale are chosen first and
+    // one tanh serves both: the same operations on every lane as the side it takes (a product does
+    // not depend on the order of its factors), at half the cost of computing both sides.
     static T fuzz (T x) noexcept
     {
-        const T positive = V::mul (V::set1 (0.85f), tanh (V::mul (V::set1 (3.0f), x)));
-        const T negative = V::mul (V::set1 (-0.55f), tanh (V::div (V::mul (V::set1 (-3.0f), x), V::set1 (0.65f))));
-        return V::select (V::greaterOrEqual (x, V::set1 (0.0f)), positive, negative);
+        const auto positiveSide = V::greaterOrEqual (x, V::set1 (0.0f));
+        const T argument = V::select (positiveSide, V::mul (V::set1 (3.0f), x), V::div (V::mul (V::set1 (-3.0f), x), V::set1 (0.65f)));
+        return V::mul (V::select (positiveSide, V::set1 (0.85f), V::set1 (-0.55f)), tanh (argument));
     }
 
     static T fold (T x) noexcept { return zt::CurveMath<V>::sin (V::mul (V::set1 (1.4f), x)); }
