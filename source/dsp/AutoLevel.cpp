@@ -111,17 +111,15 @@ namespace
 
 void BandPower::add (const BandSplit::Output& split, int channels, std::size_t numSamples) noexcept
 {
+    // Each band's sum is one chain of dependent additions; the four bands run side by side, so the
+    // processor overlaps their chains, and each still adds its samples in the same order.
+    double s[numBands] {};
+    for (int ch = 0; ch < channels; ++ch)
+        for (std::size_t i = 0; i < numSamples; i += 4)
+            for (int b = 0; b < numBands; ++b)
+                s[b] += (double) split.bands[b][ch][i] * (double) split.bands[b][ch][i];
     for (int b = 0; b < numBands; ++b)
-    {
-        double s = 0.0;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const float* band = split.bands[b][ch];
-            for (std::size_t i = 0; i < numSamples; i += 4)
-                s += (double) band[i] * (double) band[i];
-        }
-        sum[b] += s;
-    }
+        sum[b] += s[b];
     const auto taken = (numSamples + 3) / 4;
     count += (size_t) channels * taken;
     frames += taken;
