@@ -100,13 +100,15 @@ void curveUpsampling (benchmark::State& state)
 void curves (benchmark::State& state, int shape)
 {
     const auto band = noise (curveRun, 5);
-    const std::vector<float> drive (curveRun, 8.0f), mix (curveRun, 1.0f), level (curveRun, 1.0f);
+    // The controls come at the band split's rate, each held for the curves' eight samples, as the path has them.
+    const std::vector<float> drive (run, 8.0f), mix (run, 1.0f), level (run, 1.0f);
     std::vector<float> wet (curveRun, 0.0f);
     measure (state, [&] {
         for (size_t offset = 0; offset < 4 * hostBlock; offset += run)
             for (int bandChannel = 0; bandChannel < 8; ++bandChannel)
                 zt::simd::kernels().addShapedBand (shape, band.data(), drive.data(), mix.data(), level.data(), wet.data(),
-                                                   curveRun, zt::Shaper::tubeBias(), zt::Shaper::tubeNorm());
+                                                   curveRun, zt::HighQualityPath::curveShift, zt::Shaper::tubeBias(),
+                                                   zt::Shaper::tubeNorm());
         benchmark::DoNotOptimize (wet.data());
     });
 }

@@ -152,7 +152,7 @@ TEST (CurveMath, EveryKernelGivesTheOneSampleBits)
             if (kernels == nullptr)
                 continue;
             std::vector<float> wet (n, 0.0f);
-            kernels->addShapedBand (shape, band.data(), drive.data(), mix.data(), level.data(), wet.data(), n,
+            kernels->addShapedBand (shape, band.data(), drive.data(), mix.data(), level.data(), wet.data(), n, 0,
                                     zt::Shaper::tubeBias(), zt::Shaper::tubeNorm());
             std::size_t differing = 0, first = n;
             for (std::size_t i = 0; i < n; ++i)

@@ -166,27 +166,30 @@ TEST (Simd, ShapedBandMatchesTheShaperOnEveryPath)
     band[4] = -0.0f;
     drive[5] = 1.0e6f;
 
-    for (int shape = 0; shape < 5; ++shape)
-    {
-        std::vector<float> expected (wetStart);
-        for (size_t i = 0; i < n; ++i)
+    // Controls sample by sample (the standard path), and each held for eight samples (the high one's).
+    for (int shift : { 0, 3 })
+        for (int shape = 0; shape < 5; ++shape)
         {
-            const float d = band[i];
-            const float y = zt::Shaper::process (shape, drive[i] * d);
-            const float contribution = ((y - d) * mix[i] + d) * level[i];
-            if (level[i] > 0.0f)
-                expected[i] = expected[i] + contribution;
-        }
-
-        for (const auto path : availablePaths())
-        {
-            std::vector<float> wet (wetStart);
-            zt::simd::kernelsFor (path)->addShapedBand (shape, band.data(), drive.data(), mix.data(), level.data(), wet.data(),
-                                                        n, zt::Shaper::tubeBias(), zt::Shaper::tubeNorm());
+            std::vector<float> expected (wetStart);
             for (size_t i = 0; i < n; ++i)
-                ASSERT_TRUE (sameBits (wet[i], expected[i]))
-                    << "shape " << shape << " path " << (int) path << " sample " << i << ": " << wet[i] << " vs " << expected[i];
+            {
+                const size_t c = i >> shift;
+                const float d = band[i];
+                const float y = zt::Shaper::process (shape, drive[c] * d);
+                const float contribution = ((y - d) * mix[c] + d) * level[c];
+                if (level[c] > 0.0f)
+                    expected[i] = expected[i] + contribution;
+            }
+
+            for (const auto path : availablePaths())
+            {
+                std::vector<float> wet (wetStart);
+                zt::simd::kernelsFor (path)->addShapedBand (shape, band.data(), drive.data(), mix.data(), level.data(),
+                                                            wet.data(), n, shift, zt::Shaper::tubeBias(), zt::Shaper::tubeNorm());
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_TRUE (sameBits (wet[i], expected[i])) << "shape " << shape << " path " << (int) path << " shift "
+                                                                 << shift << " sample " << i << ": " << wet[i] << " vs " << expected[i];
+            }
         }
-    }
 }
 } // namespace

@@ -238,13 +238,6 @@ void HighQualityPath::renderRun (float* const* samples, size_t offset, size_t nu
         // up-sampling stages, so that their memory holds its recent past when it comes back.
         const float* level = run.level[b];
         const bool sounding = std::any_of (level, level + numSamples, [] (float l) { return l > 0.0f; });
-        if (sounding)
-        {
-            const float* controls[3] = { run.drive[b], run.mix[b], level };
-            for (int c = 0; c < 3; ++c)
-                for (size_t i = 0; i < numSamples; ++i)
-                    std::fill_n (held[c] + i * curveFactor, curveFactor, controls[c][i]);
-        }
 
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -257,8 +250,8 @@ void HighQualityPath::renderRun (float* const* samples, size_t offset, size_t nu
             curveUp[1]->processDoubled (lane, curveUp[2]->doubledInput (lane), 2 * numSamples, 2.0f);
             curveUp[2]->processDoubled (lane, band32, 4 * numSamples, 1.0f);
             if (sounding)
-                kernels.addShapedBand (shapes[b], band32, held[0], held[1], held[2], wet32[ch], n32,
-                                       Shaper::tubeBias(), Shaper::tubeNorm());
+                kernels.addShapedBand (shapes[b], band32, run.drive[b], run.mix[b], level, wet32[ch], n32, curveShift,
+                                       Shaper::tubeBias(), Shaper::tubeNorm()); // each control held for curveFactor samples
         }
     }
 

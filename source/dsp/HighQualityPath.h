@@ -24,6 +24,9 @@ class HighQualityPath
 public:
     /** How much faster than the band split the curves run. */
     static constexpr int curveFactor = 8;
+    /** curveFactor as a power of two: the curves take each control for 2^curveShift samples. */
+    static constexpr int curveShift = 3;
+    static_assert (1 << curveShift == curveFactor);
     /** Stop band attenuation of every anti-aliasing and anti-imaging filter. */
     static constexpr double stopBandDb = 120.0;
 
@@ -117,7 +120,6 @@ private:
     alignas (32) float stage16[runLength * 4] {};
     alignas (32) float band32[curveRunLength] {};
     alignas (32) float wet32[2][curveRunLength] {};
-    alignas (32) float held[3][curveRunLength] {}; // drive, mix and level of one band, each held for curveFactor samples
     alignas (16) float wet[2][runLength] {};
     alignas (16) float dry[2][runLength] {};
 };

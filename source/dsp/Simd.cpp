@@ -44,9 +44,9 @@ namespace detail
     }
 
     void addShapedBandScalar (int shape, const float* band, const float* drive, const float* mix, const float* level,
-                              float* wet, std::size_t n, float tubeBias, float tubeNorm) noexcept
+                              float* wet, std::size_t n, int controlShift, float tubeBias, float tubeNorm) noexcept
     {
-        Curves<ScalarLanes>::addShapedBand (shape, band, drive, mix, level, wet, n, tubeBias, tubeNorm);
+        Curves<ScalarLanes>::addShapedBand (shape, band, drive, mix, level, wet, n, controlShift, tubeBias, tubeNorm);
     }
 } // namespace detail
 

@@ -31,11 +31,12 @@ struct Kernels
     void (*halfBandUp) (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre,
                         float centreTap, float scale) noexcept;
 
-    /** One band of the band stage over n samples: wet[i] += ((curve (drive[i] * band[i]) - band[i]) * mix[i]
-        + band[i]) * level[i] wherever level[i] > 0, with curve the zt::Shaper curve numbered `shape`
-        (0 ... 4); tubeBias and tubeNorm are zt::Shaper's. */
+    /** One band of the band stage over n samples: wet[i] += ((curve (drive[j] * band[i]) - band[i]) * mix[j]
+        + band[i]) * level[j] wherever level[j] > 0, with j = i >> controlShift (each control value held for
+        2^controlShift samples, 0 or 3) and curve the zt::Shaper curve numbered `shape` (0 ... 4);
+        tubeBias and tubeNorm are zt::Shaper's. */
     void (*addShapedBand) (int shape, const float* band, const float* drive, const float* mix, const float* level,
-                           float* wet, std::size_t n, float tubeBias, float tubeNorm) noexcept;
+                           float* wet, std::size_t n, int controlShift, float tubeBias, float tubeNorm) noexcept;
 };
 
 /** The fastest implementation this machine runs. */
@@ -60,7 +61,7 @@ namespace detail
 
 #define ZT_SHAPED_BAND_ARGUMENTS                                                                                        \
     int shape, const float *band, const float *drive, const float *mix, const float *level, float *wet, std::size_t n, \
-        float tubeBias, float tubeNorm
+        int controlShift, float tubeBias, float tubeNorm
     void addShapedBandScalar (ZT_SHAPED_BAND_ARGUMENTS) noexcept;
     void addShapedBandSse2 (ZT_SHAPED_BAND_ARGUMENTS) noexcept;
     void addShapedBandAvx2 (ZT_SHAPED_BAND_ARGUMENTS) noexcept;

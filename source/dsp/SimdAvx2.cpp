@@ -116,9 +116,9 @@ void halfBandUpAvx2 (const float* x, float* y, std::size_t n, const float* taps,
 }
 
 void addShapedBandAvx2 (int shape, const float* band, const float* drive, const float* mix, const float* level, float* wet,
-                      std::size_t n, float tubeBias, float tubeNorm) noexcept
+                      std::size_t n, int controlShift, float tubeBias, float tubeNorm) noexcept
 {
-    Curves<Lanes>::addShapedBand (shape, band, drive, mix, level, wet, n, tubeBias, tubeNorm);
+    Curves<Lanes>::addShapedBand (shape, band, drive, mix, level, wet, n, controlShift, tubeBias, tubeNorm);
 }
 } // namespace zt::simd::detail
 

@@ -52,18 +52,27 @@ struct Curves
 
     static T fold (T x) noexcept { return zt::CurveMath<V>::sin (V::mul (V::set1 (1.4f), x)); }
 
-    // wet += ((curve (drive * d) - d) * mix + d) * level where level > 0, as the band stage does.
+    // A control at sample i: its own value, or with shift > 0 the value its group of 2^shift samples
+    // shares. The groups are whole registers (2^shift is a multiple of the lane count), so a register
+    // takes one value for all its lanes.
+    static T control (const float* values, std::size_t i, int shift) noexcept
+    {
+        return shift == 0 ? V::load (values + i) : V::set1 (values[i >> shift]);
+    }
+
+    // wet += ((curve (drive * d) - d) * mix + d) * level where level > 0, as the band stage does, from
+    // sample `start` on.
     template <typename Curve>
     static void addBand (const float* band, const float* drive, const float* mix, const float* level, float* wet,
-                         std::size_t n, Curve curve) noexcept
+                         std::size_t n, int shift, Curve curve, std::size_t start = 0) noexcept
     {
-        std::size_t i = 0;
+        std::size_t i = start;
         for (; i + V::lanes <= n; i += V::lanes)
         {
             const T d = V::load (band + i);
-            const T y = curve (V::mul (V::load (drive + i), d));
-            const T l = V::load (level + i);
-            const T contribution = V::mul (V::add (V::mul (V::sub (y, d), V::load (mix + i)), d), l);
+            const T y = curve (V::mul (control (drive, i, shift), d));
+            const T l = control (level, i, shift);
+            const T contribution = V::mul (V::add (V::mul (V::sub (y, d), control (mix, i, shift)), d), l);
             const T w = V::load (wet + i);
             V::store (wet + i, V::select (V::greaterThan (l, V::set1 (0.0f)), V::add (w, contribution), w));
         }
@@ -71,10 +80,11 @@ struct Curves
         // The tail one sample at a time through the same operations.
         for (; i < n; ++i)
         {
+            const std::size_t c = i >> shift;
             const T d = V::loadOne (band + i);
-            const T y = curve (V::mul (V::loadOne (drive + i), d));
-            const T l = V::loadOne (level + i);
-            const T contribution = V::mul (V::add (V::mul (V::sub (y, d), V::loadOne (mix + i)), d), l);
+            const T y = curve (V::mul (V::loadOne (drive + c), d));
+            const T l = V::loadOne (level + c);
+            const T contribution = V::mul (V::add (V::mul (V::sub (y, d), V::loadOne (mix + c)), d), l);
             const T w = V::loadOne (wet + i);
             V::storeOne (wet + i, V::select (V::greaterThan (l, V::set1 (0.0f)), V::add (w, contribution), w));
         }
@@ -84,7 +94,7 @@ struct Curves
     // batch (several chains side by side, which the processor overlaps), the tail through single.
     template <std::size_t count, typename Batch, typename Single>
     static void addBandInBatches (const float* band, const float* drive, const float* mix, const float* level,
-                                  float* wet, std::size_t n, Batch batch, Single single) noexcept
+                                  float* wet, std::size_t n, int shift, Batch batch, Single single) noexcept
     {
         std::size_t i = 0;
         for (; i + count * V::lanes <= n; i += count * V::lanes)
@@ -93,36 +103,36 @@ struct Curves
             for (std::size_t r = 0; r < count; ++r)
             {
                 d[r] = V::load (band + i + r * V::lanes);
-                x[r] = V::mul (V::load (drive + i + r * V::lanes), d[r]);
+                x[r] = V::mul (control (drive, i + r * V::lanes, shift), d[r]);
             }
             batch (x, y);
             for (std::size_t r = 0; r < count; ++r)
             {
                 const std::size_t at = i + r * V::lanes;
-                const T l = V::load (level + at);
-                const T contribution = V::mul (V::add (V::mul (V::sub (y[r], d[r]), V::load (mix + at)), d[r]), l);
+                const T l = control (level, at, shift);
+                const T contribution = V::mul (V::add (V::mul (V::sub (y[r], d[r]), control (mix, at, shift)), d[r]), l);
                 const T w = V::load (wet + at);
                 V::store (wet + at, V::select (V::greaterThan (l, V::set1 (0.0f)), V::add (w, contribution), w));
             }
         }
-        addBand (band + i, drive + i, mix + i, level + i, wet + i, n - i, single);
+        addBand (band, drive, mix, level, wet, n, shift, single, i);
     }
 
     static constexpr std::size_t transistorBatch = 4;
     static constexpr std::size_t foldBatch = 4;
 
     static void addTransistorBand (const float* band, const float* drive, const float* mix, const float* level,
-                                   float* wet, std::size_t n) noexcept
+                                   float* wet, std::size_t n, int shift) noexcept
     {
-        addBandInBatches<transistorBatch> (band, drive, mix, level, wet, n,
+        addBandInBatches<transistorBatch> (band, drive, mix, level, wet, n, shift,
                                            [] (const T* x, T* y) { zt::CurveMath<V>::template transistor<transistorBatch> (x, y); },
                                            [] (T x) { return transistor (x); });
     }
 
     static void addFoldBand (const float* band, const float* drive, const float* mix, const float* level, float* wet,
-                             std::size_t n) noexcept
+                             std::size_t n, int shift) noexcept
     {
-        addBandInBatches<foldBatch> (band, drive, mix, level, wet, n,
+        addBandInBatches<foldBatch> (band, drive, mix, level, wet, n, shift,
                                      [] (const T* x, T* y)
                                      {
                                          T p[foldBatch];
@@ -134,20 +144,20 @@ struct Curves
     }
 
     static void addShapedBand (int shape, const float* band, const float* drive, const float* mix, const float* level,
-                               float* wet, std::size_t n, float tubeBias, float tubeNorm) noexcept
+                               float* wet, std::size_t n, int shift, float tubeBias, float tubeNorm) noexcept
     {
         switch (shape)
         {
             case 0:
             {
                 const T bias = V::set1 (tubeBias), norm = V::set1 (tubeNorm);
-                addBand (band, drive, mix, level, wet, n, [bias, norm] (T x) { return tube (x, bias, norm); });
+                addBand (band, drive, mix, level, wet, n, shift, [bias, norm] (T x) { return tube (x, bias, norm); });
                 break;
             }
-            case 1: addBand (band, drive, mix, level, wet, n, [] (T x) { return tape (x); }); break;
-            case 2: addTransistorBand (band, drive, mix, level, wet, n); break;
-            case 3: addBand (band, drive, mix, level, wet, n, [] (T x) { return fuzz (x); }); break;
-            default: addFoldBand (band, drive, mix, level, wet, n); break;
+            case 1: addBand (band, drive, mix, level, wet, n, shift, [] (T x) { return tape (x); }); break;
+            case 2: addTransistorBand (band, drive, mix, level, wet, n, shift); break;
+            case 3: addBand (band, drive, mix, level, wet, n, shift, [] (T x) { return fuzz (x); }); break;
+            default: addFoldBand (band, drive, mix, level, wet, n, shift); break;
         }
     }
 };

@@ -103,9 +103,9 @@ void halfBandUpSse2 (const float* x, float* y, std::size_t n, const float* taps,
 }
 
 void addShapedBandSse2 (int shape, const float* band, const float* drive, const float* mix, const float* level, float* wet,
-                      std::size_t n, float tubeBias, float tubeNorm) noexcept
+                      std::size_t n, int controlShift, float tubeBias, float tubeNorm) noexcept
 {
-    Curves<Lanes>::addShapedBand (shape, band, drive, mix, level, wet, n, tubeBias, tubeNorm);
+    Curves<Lanes>::addShapedBand (shape, band, drive, mix, level, wet, n, controlShift, tubeBias, tubeNorm);
 }
 } // namespace zt::simd::detail
 

@@ -89,7 +89,7 @@ void StandardPath::renderRun (float* const* samples, size_t offset, size_t numSa
         std::fill (wetBuffer[lane], wetBuffer[lane] + numSamples, 0.0f);
         for (int b = 0; b < numBands; ++b)
             simd::kernels().addShapedBand (shapes[b], split.bands[b][lane], run.drive[b], run.mix[b], run.level[b],
-                                           wetBuffer[lane], numSamples, Shaper::tubeBias(), Shaper::tubeNorm());
+                                           wetBuffer[lane], numSamples, 0, Shaper::tubeBias(), Shaper::tubeNorm());
     }
 
     const float* wet[2] = { wetBuffer[0], wetBuffer[1] };
