@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zt
 {
@@ -39,26 +40,45 @@ ControlRamps::Run ControlRamps::advance (size_t numSamples) noexcept
 {
     jassert (numSamples <= maxRun);
 
-    // A settled ramp is a constant, its target, so only the steps of a moving one are taken one by one.
-    auto run = [numSamples] (Smoother& smoother, float* row) -> const float*
+    // A settled ramp is a constant, its target, so only the steps of a moving one are taken one by one,
+    // and a row that already holds its target from an earlier run is not written again.
+    int row = 0;
+    auto next = [this, numSamples, &row] (Smoother& smoother) -> const float*
     {
+        float* const values = rows[row];
+        Settled& settled = rowSettled[row++];
+
         size_t i = 0;
         for (; i < numSamples && smoother.isSmoothing(); ++i)
-            row[i] = smoother.getNextValue();
-        std::fill (row + i, row + numSamples, smoother.getTargetValue());
-        return row;
+            values[i] = smoother.getNextValue();
+
+        const float target = smoother.getTargetValue();
+        if (i > 0)
+        {
+            std::fill (values + i, values + numSamples, target);
+            settled = { target, 0 }; // the steps taken are not the target
+            return values;
+        }
+
+        if (std::memcmp (&settled.value, &target, sizeof (float)) != 0) // -0 is not 0 here
+            settled = { target, 0 };
+        if (settled.count < numSamples)
+        {
+            std::fill (values + settled.count, values + numSamples, target);
+            settled.count = numSamples;
+        }
+        return values;
     };
 
     Run r {};
-    int row = 0;
     for (int b = 0; b < numBands; ++b)
     {
-        r.drive[b] = run (drive[b], values[row++]);
-        r.level[b] = run (level[b], values[row++]);
-        r.mix[b] = run (mix[b], values[row++]);
+        r.drive[b] = next (drive[b]);
+        r.level[b] = next (level[b]);
+        r.mix[b] = next (mix[b]);
     }
-    r.output = run (output, values[row++]);
-    r.masterMix = run (masterMix, values[row++]);
+    r.output = next (output);
+    r.masterMix = next (masterMix);
     return r;
 }
 } // namespace zt

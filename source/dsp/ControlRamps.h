@@ -55,6 +55,16 @@ private:
     Smoother output, masterMix;
     int rampSteps = 0;
 
-    alignas (16) float values[3 * numBands + 2][maxRun] {};
+    static constexpr int numRows = 3 * numBands + 2;
+    alignas (16) float rows[numRows][maxRun] {};
+
+    // How far each row already holds one settled value, so a control at rest is written once, not
+    // again for every run.
+    struct Settled
+    {
+        float value = 0.0f;
+        size_t count = 0;
+    };
+    Settled rowSettled[numRows] {};
 };
 } // namespace zt
