@@ -49,6 +49,7 @@ target_sources(ZT4 PRIVATE
     source/dsp/StandardPath.cpp
     source/dsp/HighQualityPath.cpp
     source/dsp/BandSplit.cpp
+    source/dsp/BandSplitAvx2.cpp
     source/dsp/OutputStage.cpp
     source/dsp/ControlRamps.cpp
     source/dsp/AutoLevel.cpp
@@ -110,11 +111,12 @@ target_compile_options(ZT4 PUBLIC -ffp-contract=off)
 # The eight-lane kernels are compiled for AVX2 (and not for fused multiply-add) and chosen at run
 # time, so the plug-in still loads on any x86-64.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
-    set_source_files_properties(source/dsp/SimdAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+    set_source_files_properties(source/dsp/SimdAvx2.cpp source/dsp/BandSplitAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
     if(WIN32)
         # GCC cannot align the stack to 32 bytes under the Windows x64 calling convention, so a spilled
         # 256-bit value may sit misaligned: the assembler writes unaligned moves for the aligned ones.
-        set_property(SOURCE source/dsp/SimdAvx2.cpp APPEND PROPERTY COMPILE_OPTIONS "-Wa,-muse-unaligned-vector-move")
+        set_property(SOURCE source/dsp/SimdAvx2.cpp source/dsp/BandSplitAvx2.cpp APPEND PROPERTY COMPILE_OPTIONS
+                     "-Wa,-muse-unaligned-vector-move")
     endif()
 endif()
 

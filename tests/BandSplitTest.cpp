@@ -92,12 +92,17 @@ TEST (BandSplit, PairedArrangementGivesTheGeneralOnesBits)
     {
         SCOPED_TRACE (channels == 1 ? "mono" : "stereo");
         const auto general = splitWith (channels == 1 ? general1 : general2, channels, left, right);
-        const auto paired = splitWith (&zt::BandSplit::processPaired, channels, left, right);
-        for (int lane = 0; lane < channels; ++lane)
+        // processPaired runs eight lanes where the machine has AVX2.
+        for (const SplitPath paired : { &zt::BandSplit::processPairedFourLanes, &zt::BandSplit::processPaired })
         {
-            for (int b = 0; b < zt::numBands; ++b)
-                expectSameBits (general.bands[b][lane], paired.bands[b][lane], "band");
-            expectSameBits (general.dry[lane], paired.dry[lane], "dry sum");
+            SCOPED_TRACE (paired == &zt::BandSplit::processPaired ? "paired, the widest this machine has" : "paired, four lanes");
+            const auto split = splitWith (paired, channels, left, right);
+            for (int lane = 0; lane < channels; ++lane)
+            {
+                for (int b = 0; b < zt::numBands; ++b)
+                    expectSameBits (general.bands[b][lane], split.bands[b][lane], "band");
+                expectSameBits (general.dry[lane], split.dry[lane], "dry sum");
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #if ZT4_PAIRED_FILTERS
  #include "PairedSections.h"
+ #include "Simd.h"
 #endif
 
 #include <algorithm>
@@ -145,19 +146,76 @@ template void BandSplit::processGeneral<juce::dsp::SIMDRegister<float>> (const f
 // the filter steps cost what they cost for two.
 void BandSplit::processPaired (const float* const* samples, size_t offset, size_t numSamples, Output& out) noexcept
 {
+    processPairedWith (simd::kernels().path == simd::Path::avx2, samples, offset, numSamples, out);
+}
+
+void BandSplit::processPairedFourLanes (const float* const* samples, size_t offset, size_t numSamples, Output& out) noexcept
+{
+    processPairedWith (false, samples, offset, numSamples, out);
+}
+
+void BandSplit::processPairedWith (bool eightLanes, const float* const* samples, size_t offset, size_t numSamples,
+                                   Output& out) noexcept
+{
     using namespace paired;
-    auto step0 = pairSections (split1, false, nullptr, false), step1 = pairSections (split1, true, nullptr, false);
-    auto step2 = pairSections (split2, false, &comp1a, false), step3 = pairSections (split2, true, &comp1b, false);
-    auto step4 = pairSections (split3, false, &comp2, false), step5 = pairSections (split3, true, &lowCutFilter, false);
-    auto step6 = pairSections (highCutFilter, false, &lowCutFilter, true), step7 = pairSections (highCutFilter, true, nullptr, false);
-    const bool lowCutEngaged = lowCutOn, highCutEngaged = highCutOn, anyCut = lowCutEngaged || highCutEngaged;
+    jassert (numSamples <= maxRun);
+    SplitSteps steps { pairSections (split1, false, nullptr, false),         pairSections (split1, true, nullptr, false),
+                       pairSections (split2, false, &comp1a, false),         pairSections (split2, true, &comp1b, false),
+                       pairSections (split3, false, &comp2, false),          pairSections (split3, true, &lowCutFilter, false),
+                       pairSections (highCutFilter, false, &lowCutFilter, true), pairSections (highCutFilter, true, nullptr, false) };
 
     const float* in0 = samples[0] + offset;
     const float* in1 = samples[1] == nullptr ? in0 : samples[1] + offset;
+    (eightLanes ? staggeredSplitEightLanes : staggeredSplitFourLanes) (steps, in0, in1, numSamples, lowCutOn, highCutOn, staged);
 
-    // Each output leaves the loop as the whole register it was computed in, one store a sample; the
-    // channels are taken out of the registers afterwards, four samples at a time.
-    const auto put = [this] (Staged which, size_t i, __m128 v) { _mm_store_ps (staged[which][i], v); };
+    // Every output the eight-lane loop keeps comes from the upper half of its register.
+    const size_t half = eightLanes ? 4 : 0;
+    const auto unstage = [this, numSamples, half] (Staged::Row which, bool highLanes, float* channel0, float* channel1)
+    {
+        const auto& rows = staged.rows[which];
+        size_t i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128 a = _mm_load_ps (rows[i] + half), b = _mm_load_ps (rows[i + 1] + half);
+            const __m128 c = _mm_load_ps (rows[i + 2] + half), d = _mm_load_ps (rows[i + 3] + half);
+            const __m128 ab = highLanes ? _mm_movehl_ps (b, a) : _mm_movelh_ps (a, b); // a's pair, b's pair
+            const __m128 cd = highLanes ? _mm_movehl_ps (d, c) : _mm_movelh_ps (c, d);
+            _mm_storeu_ps (channel0 + i, _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (channel1 + i, _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (3, 1, 3, 1)));
+        }
+        const size_t lane = half + (highLanes ? 2 : 0);
+        for (; i < numSamples; ++i)
+        {
+            channel0[i] = rows[i][lane];
+            channel1[i] = rows[i][lane + 1];
+        }
+    };
+    unstage (Staged::band1Highs, true, out.bands[0][0], out.bands[0][1]);
+    unstage (Staged::band2Highs, true, out.bands[1][0], out.bands[1][1]);
+    unstage (Staged::band3Lows, false, out.bands[2][0], out.bands[2][1]);
+    unstage (Staged::band4Lows, false, out.bands[3][0], out.bands[3][1]);
+    unstage (Staged::dryLows, false, out.dry[0], out.dry[1]);
+
+    storeSection (steps[0], false, split1, false), storeSection (steps[1], false, split1, true);
+    storeSection (steps[2], false, split2, false), storeSection (steps[2], true, comp1a, false);
+    storeSection (steps[3], false, split2, true), storeSection (steps[3], true, comp1b, false);
+    storeSection (steps[4], false, split3, false), storeSection (steps[4], true, comp2, false);
+    storeSection (steps[5], false, split3, true);
+    if (lowCutOn)
+        storeSection (steps[5], true, lowCutFilter, false), storeSection (steps[6], true, lowCutFilter, true);
+    if (highCutOn)
+        storeSection (steps[6], false, highCutFilter, false), storeSection (steps[7], false, highCutFilter, true);
+}
+
+namespace paired
+{
+void staggeredSplitFourLanes (SplitSteps& steps, const float* in0, const float* in1, size_t numSamples, bool lowCutEngaged,
+                              bool highCutEngaged, BandSplit::Staged& staged) noexcept
+{
+    auto& [step0, step1, step2, step3, step4, step5, step6, step7] = steps;
+    const bool anyCut = lowCutEngaged || highCutEngaged;
+    using Row = BandSplit::Staged::Row;
+    const auto put = [&staged] (Row which, size_t i, __m128 v) { _mm_store_ps (staged.rows[which][i], v); };
 
     // What each step hands the next, for its sample.
     __m128 split1Low {}, split1AllPass {}; // from step 0
@@ -182,7 +240,7 @@ void BandSplit::processPaired (const float* const* samples, size_t offset, size_
         if (due (7))
         {
             const __m128 band4 = highCutEngaged ? step7.run (into7).low : band4Uncut;
-            put (band4Lows, t - 7, band4);
+            put (Row::band4Lows, t - 7, band4);
         }
 
         if (due (6))
@@ -195,7 +253,7 @@ void BandSplit::processPaired (const float* const* samples, size_t offset, size_
                     band1Out = o.high; // the low cut's second half is a high-pass
                 into7 = o.low;
             }
-            put (band1Highs, t - 6, band1Out);
+            put (Row::band1Highs, t - 6, band1Out);
             band4Uncut = into6;
         }
 
@@ -209,9 +267,9 @@ void BandSplit::processPaired (const float* const* samples, size_t offset, size_
             // ((band2 + band1) + band3) + band4, before the cuts; band 1 is in into5's high lanes.
             const __m128 upper = _mm_add_ps (allPass3, into5);
             const __m128 drySum = _mm_add_ps (_mm_add_ps (_mm_movehl_ps (upper, upper), band3), band4);
-            put (dryLows, i, drySum);
-            put (band2Highs, i, allPass3);
-            put (band3Lows, i, band3);
+            put (Row::dryLows, i, drySum);
+            put (Row::band2Highs, i, allPass3);
+            put (Row::band3Lows, i, band3);
 
             into6 = lowsAndHighs (band4, o.high);
             band1Uncut = into5;
@@ -261,41 +319,7 @@ void BandSplit::processPaired (const float* const* samples, size_t offset, size_
         atTime (t, std::false_type {});
     for (; t < numSamples + lastStep; ++t)
         atTime (t, std::true_type {});
-
-    const auto unstage = [this, numSamples] (Staged which, bool highLanes, float* channel0, float* channel1)
-    {
-        size_t i = 0;
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            const __m128 a = _mm_load_ps (staged[which][i]), b = _mm_load_ps (staged[which][i + 1]);
-            const __m128 c = _mm_load_ps (staged[which][i + 2]), d = _mm_load_ps (staged[which][i + 3]);
-            const __m128 ab = highLanes ? _mm_movehl_ps (b, a) : _mm_movelh_ps (a, b); // a's pair, b's pair
-            const __m128 cd = highLanes ? _mm_movehl_ps (d, c) : _mm_movelh_ps (c, d);
-            _mm_storeu_ps (channel0 + i, _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (2, 0, 2, 0)));
-            _mm_storeu_ps (channel1 + i, _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (3, 1, 3, 1)));
-        }
-        const size_t lane = highLanes ? 2 : 0;
-        for (; i < numSamples; ++i)
-        {
-            channel0[i] = staged[which][i][lane];
-            channel1[i] = staged[which][i][lane + 1];
-        }
-    };
-    unstage (band1Highs, true, out.bands[0][0], out.bands[0][1]);
-    unstage (band2Highs, true, out.bands[1][0], out.bands[1][1]);
-    unstage (band3Lows, false, out.bands[2][0], out.bands[2][1]);
-    unstage (band4Lows, false, out.bands[3][0], out.bands[3][1]);
-    unstage (dryLows, false, out.dry[0], out.dry[1]);
-
-    storeSection (step0, false, split1, false), storeSection (step1, false, split1, true);
-    storeSection (step2, false, split2, false), storeSection (step2, true, comp1a, false);
-    storeSection (step3, false, split2, true), storeSection (step3, true, comp1b, false);
-    storeSection (step4, false, split3, false), storeSection (step4, true, comp2, false);
-    storeSection (step5, false, split3, true);
-    if (lowCutEngaged)
-        storeSection (step5, true, lowCutFilter, false), storeSection (step6, true, lowCutFilter, true);
-    if (highCutEngaged)
-        storeSection (step6, false, highCutFilter, false), storeSection (step7, false, highCutFilter, true);
 }
+} // namespace paired
 #endif
 } // namespace zt

@@ -51,8 +51,28 @@ public:
     void processGeneral (const float* const* samples, size_t offset, size_t numSamples, Output& out) noexcept;
 
    #if ZT4_PAIRED_FILTERS
-    /** The independent filter sections of each step paired in one SSE2 register. */
+    /** The independent filter sections of each step paired in one SSE2 register, and with AVX2 two
+        steps in one eight-lane register. */
     void processPaired (const float* const* samples, size_t offset, size_t numSamples, Output& out) noexcept;
+
+    /** processPaired() with four lanes only, as on a machine without AVX2. */
+    void processPairedFourLanes (const float* const* samples, size_t offset, size_t numSamples, Output& out) noexcept;
+
+    /** The paired arrangement's outputs, each sample as the whole register it was computed in: the
+        four-lane loop fills the first four floats of each, the eight-lane one all eight. */
+    struct Staged
+    {
+        enum Row
+        {
+            band1Highs,
+            band2Highs,
+            band3Lows,
+            band4Lows,
+            dryLows,
+            numRows
+        };
+        alignas (32) float rows[numRows][maxRun][8];
+    };
    #endif
 
 private:
@@ -64,17 +84,9 @@ private:
     bool highCutOn = false;
 
    #if ZT4_PAIRED_FILTERS
-    // The paired arrangement's outputs, each sample as the register it was computed in.
-    enum Staged
-    {
-        band1Highs,
-        band2Highs,
-        band3Lows,
-        band4Lows,
-        dryLows,
-        numStaged
-    };
-    alignas (16) float staged[numStaged][maxRun][4];
+    void processPairedWith (bool eightLanes, const float* const* samples, size_t offset, size_t numSamples, Output& out) noexcept;
+
+    Staged staged;
    #endif
 };
 } // namespace zt

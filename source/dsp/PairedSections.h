@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandSplit.h"
 #include "LinkwitzRiley.h"
 
 #include <emmintrin.h>
@@ -78,4 +79,14 @@ inline void storeSection (const PairedSection& p, bool high, LinkwitzRiley& f, b
 inline __m128 lowsAndHighs (__m128 a, __m128 b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 1, 0)); }
 // Low lanes of a, low lanes of b moved up.
 inline __m128 lowsAndLows (__m128 a, __m128 b) noexcept { return _mm_movelh_ps (a, b); }
+
+// The band split's eight filter steps, staggered one sample apart (BandSplit.cpp describes them), over
+// numSamples samples from in0 and in1: each step's state is taken from and left in steps, and the
+// outputs go to staged. Both loops give the same bits; the eight-lane one, in its own file compiled
+// for AVX2, runs two steps in each register and must only run where the machine has AVX2.
+using SplitSteps = PairedSection[8];
+void staggeredSplitFourLanes (SplitSteps& steps, const float* in0, const float* in1, size_t numSamples, bool lowCutEngaged,
+                              bool highCutEngaged, BandSplit::Staged& staged) noexcept;
+void staggeredSplitEightLanes (SplitSteps& steps, const float* in0, const float* in1, size_t numSamples, bool lowCutEngaged,
+                               bool highCutEngaged, BandSplit::Staged& staged) noexcept;
 } // namespace zt::paired
