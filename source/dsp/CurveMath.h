@@ -71,30 +71,28 @@ struct CurveMath
         // One step in double precision finishes: with e = 1 - v z^6, below 3e-4 in magnitude here,
         // v^(-1/6) = z (1 - e)^(-1/6) = z (1 + e / 6 + 7 e^2 / 72 + 91 e^3 / 1296 + ...), and the
         // terms left out are below 2e-16.
-        D xd[count][parts], vd[count][parts], zd[count][parts], y[count][parts];
         for (std::size_t i = 0; i < count; ++i)
         {
-            V::widen (x[i], xd[i]);
-            V::widen (v[i], vd[i]);
-            V::widen (z[i], zd[i]);
-        }
-        for (std::size_t k = 0; k < parts; ++k)
-            for (std::size_t i = 0; i < count; ++i)
+            D xd[parts], vd[parts], zd[parts], y[parts];
+            V::widen (x[i], xd);
+            V::widen (v[i], vd);
+            V::widen (z[i], zd);
+            for (std::size_t k = 0; k < parts; ++k)
             {
-                const D zk = zd[i][k];
+                const D zk = zd[k];
                 const D z3 = V::muld (V::muld (zk, zk), zk);
-                const D e = V::subd (V::set1d (1.0), V::muld (V::muld (vd[i][k], z3), z3));
+                const D e = V::subd (V::set1d (1.0), V::muld (V::muld (vd[k], z3), z3));
                 D series = V::set1d (91.0 / 1296.0);
                 series = V::addd (V::muld (series, e), V::set1d (7.0 / 72.0));
                 series = V::addd (V::muld (series, e), V::set1d (1.0 / 6.0));
                 const D root = V::addd (zk, V::muld (zk, V::muld (e, series)));
-                y[i][k] = V::muld (xd[i][k], root);
+                y[k] = V::muld (xd[k], root);
             }
 
-        // An infinite x^6 + 1 (or a NaN) gives x / infinity, as the curve always has: 0 for finite x.
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = V::select (V::greaterOrEqual (V::set1 (3.40282347e38f), v[i]), V::narrow (y[i]),
+            // An infinite x^6 + 1 (or a NaN) gives x / infinity, as the curve always has: 0 for finite x.
+            out[i] = V::select (V::greaterOrEqual (V::set1 (3.40282347e38f), v[i]), V::narrow (y),
                                 V::mul (x[i], V::set1 (0.0f)));
+        }
     }
 
     static T sin (T p) noexcept

@@ -118,7 +118,7 @@ struct Curves
         addBand (band, drive, mix, level, wet, n, shift, single, i);
     }
 
-    static constexpr std::size_t transistorBatch = 4;
+    static constexpr std::size_t transistorBatch = 8;
     static constexpr std::size_t foldBatch = 4;
 
     static void addTransistorBand (const float* band, const float* drive, const float* mix, const float* level,
