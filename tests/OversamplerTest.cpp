@@ -114,7 +114,7 @@ TEST (Simd, HalfBandKernelsAreTheSameOnEveryPath)
         t = (random.nextFloat() - 0.5f) * 0.1f;
 
     for (const auto path : availablePaths())
-        for (int centre : { 1, 17, 59 })
+        for (int centre : { 1, 11, 13, 17, 59 }) // 1, 6, 7, 9 and 30 taps: the lengths held in registers and others
             for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 7, (size_t) 8, (size_t) 15, (size_t) 16, (size_t) 33, (size_t) 300 })
                 for (size_t offset : { (size_t) 0, (size_t) 1, (size_t) 3 })
                 {

@@ -63,15 +63,54 @@ struct Lanes
 
 #include "SimdCurves.inl"
 
+// The taps of a half-band stage whose length is known when compiling, held in registers for the
+// whole loop, which the stages around the curves spend most of their time in.
+template <int count>
+struct HeldTaps
+{
+    explicit HeldTaps (const float* taps) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            held[(std::size_t) j] = _mm256_set1_ps (taps[j]);
+    }
+    static constexpr int size() noexcept { return count; }
+    __m256 operator[] (int j) const noexcept { return held[(std::size_t) j]; }
+
+    __m256 held[(std::size_t) count];
+};
+
+// The taps of any other stage, read from memory as they are needed.
+struct AnyTaps
+{
+    const float* taps;
+    int count;
+    int size() const noexcept { return count; }
+    __m256 operator[] (int j) const noexcept { return _mm256_set1_ps (taps[j]); }
+};
+
+/** Calls use with the taps as HeldTaps where their number is one the stages have, else as AnyTaps. */
+template <typename Use>
+void withTaps (const float* taps, int numTaps, Use&& use) noexcept
+{
+    switch (numTaps)
+    {
+        case 6: use (HeldTaps<6> (taps)); break;  // up-sampling to 16 and 32 times the host rate
+        case 7: use (HeldTaps<7> (taps)); break;  // the other stages around the curves
+        case 9: use (HeldTaps<9> (taps)); break;  // between twice and four times the host rate
+        default: use (AnyTaps { taps, numTaps }); break;
+    }
+}
+
 // The symmetric half-band sum of the eight outputs from p on, each lane adding its taps in the
 // scalar loop's order.
-inline __m256 halfBandSumAt (const float* p, const float* taps, int numTaps, int centre) noexcept
+template <typename Taps>
+inline __m256 halfBandSumAt (const float* p, const Taps& taps, int centre) noexcept
 {
     __m256 sum = _mm256_setzero_ps();
-    for (int j = 0; j < numTaps; ++j)
+    for (int j = 0; j < taps.size(); ++j)
     {
         const __m256 pair = _mm256_add_ps (_mm256_loadu_ps (p + j - centre), _mm256_loadu_ps (p - j));
-        sum = _mm256_add_ps (sum, _mm256_mul_ps (pair, _mm256_set1_ps (taps[j])));
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (pair, taps[j]));
     }
     return sum;
 }
@@ -82,17 +121,19 @@ namespace zt::simd::detail
 void halfBandSumAvx2 (const float* x, float* y, std::size_t n, const float* taps, int numTaps, int centre) noexcept
 {
     std::size_t i = 0;
-
-    // Sixteen outputs at a time, so two independent sums hide the latency of the additions.
-    for (; i + 16 <= n; i += 16)
+    withTaps (taps, numTaps, [&] (const auto& held)
     {
-        const __m256 a = halfBandSumAt (x + i, taps, numTaps, centre), b = halfBandSumAt (x + i + 8, taps, numTaps, centre);
-        _mm256_storeu_ps (y + i, a);
-        _mm256_storeu_ps (y + i + 8, b);
-    }
+        // Sixteen outputs at a time, so two independent sums hide the latency of the additions.
+        for (; i + 16 <= n; i += 16)
+        {
+            const __m256 a = halfBandSumAt (x + i, held, centre), b = halfBandSumAt (x + i + 8, held, centre);
+            _mm256_storeu_ps (y + i, a);
+            _mm256_storeu_ps (y + i + 8, b);
+        }
 
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps (y + i, halfBandSumAt (x + i, taps, numTaps, centre));
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps (y + i, halfBandSumAt (x + i, held, centre));
+    });
 
     halfBandSumScalar (x + i, y + i, n - i, taps, numTaps, centre);
 }
@@ -102,15 +143,18 @@ void halfBandUpAvx2 (const float* x, float* y, std::size_t n, const float* taps,
 {
     std::size_t i = 0;
     const __m256 tap = _mm256_set1_ps (centreTap), times = _mm256_set1_ps (scale);
-    for (; i + 8 <= n; i += 8)
+    withTaps (taps, numTaps, [&] (const auto& held)
     {
-        const __m256 even = _mm256_mul_ps (halfBandSumAt (x + i, taps, numTaps, centre), times);
-        const __m256 odd = _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (x + i + 1 - numTaps), tap), times);
-        // Within each half: outputs 0, 1 (then 4, 5) and 2, 3 (then 6, 7), each even beside its odd.
-        const __m256 first = _mm256_unpacklo_ps (even, odd), second = _mm256_unpackhi_ps (even, odd);
-        _mm256_storeu_ps (y + 2 * i, _mm256_permute2f128_ps (first, second, 0x20));
-        _mm256_storeu_ps (y + 2 * i + 8, _mm256_permute2f128_ps (first, second, 0x31));
-    }
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256 even = _mm256_mul_ps (halfBandSumAt (x + i, held, centre), times);
+            const __m256 odd = _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (x + i + 1 - numTaps), tap), times);
+            // Within each half: outputs 0, 1 (then 4, 5) and 2, 3 (then 6, 7), each even beside its odd.
+            const __m256 first = _mm256_unpacklo_ps (even, odd), second = _mm256_unpackhi_ps (even, odd);
+            _mm256_storeu_ps (y + 2 * i, _mm256_permute2f128_ps (first, second, 0x20));
+            _mm256_storeu_ps (y + 2 * i + 8, _mm256_permute2f128_ps (first, second, 0x31));
+        }
+    });
 
     halfBandUpScalar (x + i, y + 2 * i, n - i, taps, numTaps, centre, centreTap, scale);
 }
