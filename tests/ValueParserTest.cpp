@@ -12,12 +12,46 @@
 // shows, and the same in a locale that writes a decimal comma.
 namespace
 {
+/** A text typed into a parameter and the value it must give; NaN where it must be refused. */
+struct Reading
+{
+    const char* paramID;
+    const char* text;
+    float expected;
+};
+
+enum class Closeness
+{
+    withinAThousandth,
+    toTheFloat
+};
+
+template <size_t count>
+void expectReadings (ZT4Processor& processor, const Reading (&readings)[count], Closeness closeness)
+{
+    for (const auto& c : readings)
+    {
+        const auto parsed = zt::parseValue (*processor.apvts.getParameter (c.paramID), c.text);
+        if (std::isnan (c.expected))
+        {
+            EXPECT_FALSE (parsed.has_value()) << c.paramID << " \"" << c.text << "\" gave " << parsed.value_or (0.0f);
+            continue;
+        }
+
+        ASSERT_TRUE (parsed.has_value()) << c.paramID << " \"" << c.text << "\"";
+        if (closeness == Closeness::toTheFloat)
+            EXPECT_FLOAT_EQ (*parsed, c.expected) << c.paramID << " \"" << c.text << "\"";
+        else
+            EXPECT_NEAR (*parsed, c.expected, 1e-3f * std::abs (c.expected) + 1e-4f) << c.paramID << " \"" << c.text << "\"";
+    }
+}
+
 TEST (ValueParser, ReadsEveryKindOfParameterAsItIsShown)
 {
     ZT4Processor processor;
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     // nan: refused.
-    const struct { const char* paramID; const char* text; float expected; } cases[] {
+    const Reading cases[] {
         { "lowCut", "Off", 20.0f }, { "lowCut", "off", 20.0f }, { "lowCut", "25 Hz", 25.0f }, { "lowCut", "25", 25.0f },
         { "lowCut", "0.5 kHz", 500.0f }, { "lowCut", "1 kHz", 1000.0f }, { "lowCut", "  80hz ", 80.0f },
         { "lowCut", "2 kHz", nan }, { "lowCut", "10", nan }, { "lowCut", "25 Hz and more", nan }, { "lowCut", "25 dB", nan },
@@ -43,19 +77,7 @@ TEST (ValueParser, ReadsEveryKindOfParameterAsItIsShown)
 
     const char* refusedEverywhere[] { "", "   ", "nan", "NaN dB", "inf", "-inf", "infinity", "1e999", "1e-999x", "12abc", "." };
 
-    for (const auto& c : cases)
-    {
-        const auto parsed = zt::parseValue (*processor.apvts.getParameter (c.paramID), c.text);
-        if (std::isnan (c.expected))
-        {
-            EXPECT_FALSE (parsed.has_value()) << c.paramID << " \"" << c.text << "\" gave " << parsed.value_or (0.0f);
-        }
-        else
-        {
-            ASSERT_TRUE (parsed.has_value()) << c.paramID << " \"" << c.text << "\"";
-            EXPECT_NEAR (*parsed, c.expected, 1e-3f * std::abs (c.expected) + 1e-4f) << c.paramID << " \"" << c.text << "\"";
-        }
-    }
+    expectReadings (processor, cases, Closeness::withinAThousandth);
 
     for (auto* each : processor.getParameters())
         for (auto* text : refusedEverywhere)
@@ -101,7 +123,7 @@ TEST (ValueParser, ReadsTheSameInACommaLocale)
 
     ZT4Processor processor;
     const auto nan = std::numeric_limits<float>::quiet_NaN();
-    const struct { const char* paramID; const char* text; float expected; } cases[] {
+    const Reading cases[] {
         { "drive1", "4.5 dB", 4.5f }, { "drive1", "-4.5", -4.5f }, { "drive1", "+3.0dB", 3.0f }, { "drive1", "1e1", 10.0f },
         { "xover3", "4.05 kHz", 4050.0f }, { "xover3", "4050", 4050.0f }, { "bmix2", "12.5 %", 12.5f },
         { "drive1", "4,5 dB", 4.5f }, { "drive1", "-4,5", -4.5f }, { "xover3", "4,05 kHz", 4050.0f },
@@ -109,19 +131,7 @@ TEST (ValueParser, ReadsTheSameInACommaLocale)
         { "xover3", "1.234,5", nan }, { "xover3", "1,234.5", nan }, { "drive1", "1,2,3", nan }, { "drive1", ",", nan },
         { "drive1", "4, 5", nan },
     };
-    for (const auto& c : cases)
-    {
-        const auto parsed = zt::parseValue (*processor.apvts.getParameter (c.paramID), c.text);
-        if (std::isnan (c.expected))
-        {
-            EXPECT_FALSE (parsed.has_value()) << c.paramID << " \"" << c.text << "\" gave " << parsed.value_or (0.0f);
-        }
-        else
-        {
-            ASSERT_TRUE (parsed.has_value()) << c.paramID << " \"" << c.text << "\"";
-            EXPECT_FLOAT_EQ (*parsed, c.expected) << c.paramID << " \"" << c.text << "\"";
-        }
-    }
+    expectReadings (processor, cases, Closeness::toTheFloat);
 
     expectEveryShownTextReadsBack();
 }
