@@ -91,6 +91,45 @@ TEST (Comparison, EachSlotKeepsTheUserPresetItCameFrom)
     EXPECT_TRUE (processor.isProgramEdited()) << "A is still the preset, edited";
 }
 
+// The user preset a slot came from is part of the session: the slot not on show keeps its name, file
+// and values as loaded through a save and a restore, and a state from before the lever, restored over a
+// unit showing a user preset, leaves neither slot claiming it.
+TEST (Comparison, EachSlotsUserPresetComesBackWithTheSession)
+{
+    const juce::File file ("/nowhere/zt4/Mine.vstpreset");
+    ZT4Processor source;
+    source.setCurrentProgram (9);
+    for (const int shown : { 0, 1 })
+    {
+        SCOPED_TRACE (shown == 0 ? "the preset's slot on show" : "the preset's slot not on show");
+        ZT4Processor original;
+        original.setCurrentProgram (4);
+        original.copySlot (0, 1);
+        ASSERT_EQ (original.loadPreset (source.createPreset ("Mine", file), "Mine", file), juce::String());
+        setParam (original, "output", -5.0f);
+        ASSERT_TRUE (original.isProgramEdited());
+        original.showSlot (shown);
+        const auto session = original.currentSession();
+
+        ZT4Processor restored;
+        restore (restored, saved (original));
+        EXPECT_EQ (restored.currentSession(), session);
+        restored.showSlot (0);
+        EXPECT_EQ (restored.getUserPreset().name, "Mine");
+        EXPECT_EQ (restored.getUserPreset().file, file);
+        EXPECT_TRUE (restored.isProgramEdited()) << "compared with the preset as it was loaded";
+        restored.showSlot (1);
+        EXPECT_TRUE (restored.getUserPreset().name.isEmpty());
+        EXPECT_EQ (restored.getCurrentProgram(), 4);
+    }
+
+    ZT4Processor unit;
+    ASSERT_EQ (unit.loadPreset (source.createPreset ("Mine", file), "Mine", file), juce::String());
+    restore (unit, zt::state::blockAroundText ("<ZT4 program=\"5\"><PARAM id=\"drive2\" value=\"9\"/></ZT4>"));
+    EXPECT_TRUE (unit.getUserPreset().name.isEmpty());
+    EXPECT_EQ (unit.currentSession().other, unit.currentSettings());
+}
+
 TEST (Comparison, CopiesGoEitherWay)
 {
     ZT4Processor processor;

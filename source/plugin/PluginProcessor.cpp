@@ -591,24 +591,62 @@ juce::ValueTree ZT4Processor::stateTree (const UserPreset& preset, const std::ar
     writeOtherSlot (tree);
 
     // The user preset's name, file and values as loaded, so a session reopens showing it, edited or not.
-    // Its file inside the user's preset folder is kept relative to it, so the session can move to another
-    // computer.
-    if (preset.name.isNotEmpty())
-    {
-        tree.setProperty (userPresetAttribute, preset.name, nullptr);
-        const auto root = zt::PresetLibrary::defaultRoot();
-        const auto path = preset.file.isAChildOf (root) ? preset.file.getRelativePathFrom (root) : preset.file.getFullPathName();
-        if (path.isNotEmpty() && path.length() <= maxStoredPathLength)
-            tree.setProperty (userPresetFileAttribute, path, nullptr);
-
-        juce::StringArray values;
-        const auto& all = getParameters();
-        for (size_t i = 0; i < numParameters; ++i)
-            if (targets[i] >= 0.0f)
-                values.add (dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID + "=" + juce::String (targets[i], 7));
-        tree.setProperty (userPresetValuesAttribute, values.joinIntoString (" "), nullptr);
-    }
+    writeUserPreset (tree, preset, targets.data());
     return tree;
+}
+
+void ZT4Processor::writeUserPreset (juce::ValueTree& tree, const UserPreset& preset, const float* targets) const
+{
+    if (preset.name.isEmpty())
+        return;
+
+    // A file inside the user's preset folder is kept relative to it, so the session can move to another
+    // computer.
+    tree.setProperty (userPresetAttribute, preset.name, nullptr);
+    const auto root = zt::PresetLibrary::defaultRoot();
+    const auto path = preset.file.isAChildOf (root) ? preset.file.getRelativePathFrom (root) : preset.file.getFullPathName();
+    if (path.isNotEmpty() && path.length() <= maxStoredPathLength)
+        tree.setProperty (userPresetFileAttribute, path, nullptr);
+
+    // Nine significant digits bring every value back to the bit, so a session reopens as it was saved.
+    juce::StringArray values;
+    const auto& all = getParameters();
+    for (size_t i = 0; i < numParameters; ++i)
+        if (targets[i] >= 0.0f)
+            values.add (dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID + "=" + juce::String ((double) targets[i], 8, true));
+    tree.setProperty (userPresetValuesAttribute, values.joinIntoString (" "), nullptr);
+}
+
+ZT4Processor::UserPreset ZT4Processor::takeUserPreset (juce::ValueTree& tree, juce::StringArray& storedValues) const
+{
+    UserPreset preset;
+    preset.name = tree.getProperty (userPresetAttribute).toString();
+    const auto path = tree.getProperty (userPresetFileAttribute).toString();
+    // Only a preset file is ever written over by "Save", whatever a session says.
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : zt::PresetLibrary::defaultRoot().getChildFile (path);
+    if (preset.name.isNotEmpty() && path.isNotEmpty() && file.hasFileExtension (zt::preset::fileExtension))
+        preset.file = file;
+    storedValues = juce::StringArray::fromTokens (tree.getProperty (userPresetValuesAttribute).toString(), " ", "");
+    for (const auto& attribute : { userPresetAttribute, userPresetFileAttribute, userPresetValuesAttribute })
+        tree.removeProperty (attribute, nullptr);
+    return preset;
+}
+
+void ZT4Processor::readUserPresetValues (const juce::StringArray& storedValues, std::array<float, numParameters>& targets) const
+{
+    if (storedValues.isEmpty())
+        return;
+
+    const auto& all = getParameters();
+    for (size_t i = 0; i < numParameters; ++i)
+    {
+        const auto& paramId = dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID;
+        const auto* found = std::find_if (storedValues.begin(), storedValues.end(),
+                                          [&paramId] (const juce::String& pair) { return pair.upToFirstOccurrenceOf ("=", false, false) == paramId; });
+        const auto text = found == storedValues.end() ? juce::String() : found->fromFirstOccurrenceOf ("=", false, false);
+        if (targets[i] >= 0.0f)
+            targets[i] = zt::state::isPlainNumber (text) ? juce::jlimit (0.0f, 1.0f, text.getFloatValue()) : -1.0f;
+    }
 }
 
 std::array<float, ZT4Processor::numParameters> ZT4Processor::currentHostValues() const
@@ -668,21 +706,13 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
     editorScale.store (std::isnan (scale) ? 1.0f : juce::jlimit (minEditorScale, maxEditorScale, scale));
     tree.removeProperty (editorScaleAttribute, nullptr);
 
-    UserPreset preset;
-    preset.name = tree.getProperty (userPresetAttribute).toString();
-    const auto path = tree.getProperty (userPresetFileAttribute).toString();
-    // Only a preset file is ever written over by "Save", whatever a session says.
-    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : zt::PresetLibrary::defaultRoot().getChildFile (path);
-    if (preset.name.isNotEmpty() && path.isNotEmpty() && file.hasFileExtension (zt::preset::fileExtension))
-        preset.file = file;
-    const auto storedTargets = juce::StringArray::fromTokens (tree.getProperty (userPresetValuesAttribute).toString(), " ", "");
-    for (const auto& attribute : { userPresetAttribute, userPresetFileAttribute, userPresetValuesAttribute })
-        tree.removeProperty (attribute, nullptr);
+    juce::StringArray storedTargets;
+    const auto preset = takeUserPreset (tree, storedTargets);
 
     const ParameterSnapshot::ScopedWholeChange wholeState (parameterSnapshot);
     currentProgram.store (juce::jlimit (0, zt::numFactoryPresets - 1, (int) tree.getProperty ("program", 0)));
     // The slot not on show is no part of the value-tree state, which would carry it along unchanged.
-    readOtherSlot (tree);
+    const auto otherSlotTargets = readOtherSlot (tree);
     // The value-tree state writes its own values into the tree it is given, from its message-thread timer.
     const auto storedValues = tree.createCopy();
     apvts.replaceState (tree);
@@ -706,8 +736,19 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
             parameter->setValueNotifyingHost (stored);
     }
 
-    // A state saved before the A/B lever had one setting: both slots hold it. A slot that lacks a
-    // value (a parameter added since it was saved) takes the one on show.
+    // The user preset's values as it was loaded; without them (a state written by hand), as restored.
+    auto targets = currentHostValues();
+    if (preset.name.isNotEmpty())
+        readUserPresetValues (storedTargets, targets);
+
+    {
+        const juce::ScopedLock lock (userPresetLock);
+        userPreset = preset;
+        userPresetTargets = targets;
+    }
+
+    // A state saved before the A/B lever had one setting: both slots hold it, user preset and all. A
+    // slot that lacks a value (a parameter added since it was saved) takes the one on show.
     const auto shown = currentSettings();
     if (otherSlot.values.size() != shown.values.size())
         otherSlot = shown;
@@ -715,25 +756,19 @@ void ZT4Processor::setStateInformation (const void* data, int sizeInBytes)
         if (std::isnan (otherSlot.values[i]) || i == qualityPlace)
             otherSlot.values[i] = shown.values[i];
 
-    // The user preset's values as it was loaded; without them (a state written by hand), as restored.
-    auto targets = currentHostValues();
-    if (preset.name.isNotEmpty() && ! storedTargets.isEmpty())
+    // The user preset the other slot came from, as its own child of the state tells: it compares with
+    // the slot's values wherever the state does not say otherwise.
+    if (otherSlot.origin.presetName.isNotEmpty() && otherSlot.origin.presetValues.empty())
     {
+        std::array<float, numParameters> slotTargets {};
         const auto& all = getParameters();
         for (size_t i = 0; i < numParameters; ++i)
-        {
-            const auto& paramId = dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]).paramID;
-            const auto* found = std::find_if (storedTargets.begin(), storedTargets.end(),
-                                              [&paramId] (const juce::String& pair) { return pair.upToFirstOccurrenceOf ("=", false, false) == paramId; });
-            const auto text = found == storedTargets.end() ? juce::String() : found->fromFirstOccurrenceOf ("=", false, false);
-            if (targets[i] >= 0.0f)
-                targets[i] = zt::state::isPlainNumber (text) ? juce::jlimit (0.0f, 1.0f, text.getFloatValue()) : -1.0f;
-        }
+            slotTargets[i] = i == qualityPlace ? -1.0f
+                                               : zt::state::exactHostValue (dynamic_cast<juce::RangedAudioParameter&> (*all[(int) i]),
+                                                                            otherSlot.values[i]);
+        readUserPresetValues (otherSlotTargets, slotTargets);
+        otherSlot.origin.presetValues.assign (slotTargets.begin(), slotTargets.end());
     }
-
-    const juce::ScopedLock lock (userPresetLock);
-    userPreset = preset;
-    userPresetTargets = targets;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -224,6 +224,16 @@ private:
     juce::ValueTree stateTree (const UserPreset& preset, const std::array<float, numParameters>& targets);
     std::array<float, numParameters> currentHostValues() const;
 
+    /** A user preset's name, file and values as loaded (normalised, -1 where not compared), as attributes
+        of a state's root or of its other slot. */
+    void writeUserPreset (juce::ValueTree& tree, const UserPreset& preset, const float* targets) const;
+    /** Takes those attributes out of tree: the preset (no name where there is none) and its values as
+        stored, for readUserPresetValues. */
+    UserPreset takeUserPreset (juce::ValueTree& tree, juce::StringArray& storedValues) const;
+    /** Puts the stored values into targets where it compares a parameter; without any (a state written by
+        hand), targets stay as they are. */
+    void readUserPresetValues (const juce::StringArray& storedValues, std::array<float, numParameters>& targets) const;
+
     zt::StandardPath standardPath;
     zt::HighQualityPath highQualityPath;
     zt::DelayGlide padding; // the standard path's output, delayed to the high-quality path's latency or gliding there
@@ -249,7 +259,9 @@ private:
     int shownSlot = 0;
     size_t qualityPlace = 0; // where the quality sits among the parameters
     void writeOtherSlot (juce::ValueTree& state) const;
-    void readOtherSlot (juce::ValueTree& state);
+    /** Returns the values of the user preset the other slot came from, as stored: they are read once the
+        slot's own values are complete. */
+    juce::StringArray readOtherSlot (juce::ValueTree& state);
     std::atomic<bool> bypassedByHost { false };
     // Every program's values as the parameters hold them (normalised), in the host's order.
     // A program leaves the quality alone: its place holds -1, which no normalised value matches.

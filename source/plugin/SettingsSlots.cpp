@@ -141,10 +141,16 @@ void ZT4Processor::writeOtherSlot (juce::ValueTree& state) const
         param.setProperty ("value", otherSlot.values[i], nullptr);
         slot.appendChild (param, nullptr);
     }
+    const auto& origin = otherSlot.origin;
+    if (origin.presetValues.size() == numParameters)
+    {
+        const UserPreset preset { origin.presetName, juce::File::isAbsolutePath (origin.presetFile) ? juce::File (origin.presetFile) : juce::File() };
+        writeUserPreset (slot, preset, origin.presetValues.data());
+    }
     state.appendChild (slot, nullptr);
 }
 
-void ZT4Processor::readOtherSlot (juce::ValueTree& state)
+juce::StringArray ZT4Processor::readOtherSlot (juce::ValueTree& state)
 {
     shownSlot = state.getProperty (slotAttribute).toString() == "B" ? 1 : 0;
     state.removeProperty (slotAttribute, nullptr);
@@ -152,7 +158,7 @@ void ZT4Processor::readOtherSlot (juce::ValueTree& state)
     const auto slot = state.getChildWithName (zt::state::otherSlotType);
     otherSlot = {};
     if (! slot.isValid())
-        return; // both slots take the settings restored
+        return {}; // both slots take the settings restored
 
     // The guard has left plain numbers of known parameters only; a value missing here takes the one on show.
     state.removeChild (slot, nullptr);
@@ -168,4 +174,11 @@ void ZT4Processor::readOtherSlot (juce::ValueTree& state)
         otherSlot.values[i] = juce::jlimit (range.start, range.end, (float) (double) value);
     }
     otherSlot.origin.program = juce::jlimit (0, zt::numFactoryPresets - 1, (int) slot.getProperty (programAttribute, 0));
+
+    auto slotWithPreset = slot;
+    juce::StringArray presetValues;
+    const auto preset = takeUserPreset (slotWithPreset, presetValues);
+    otherSlot.origin.presetName = preset.name;
+    otherSlot.origin.presetFile = preset.file.getFullPathName();
+    return presetValues;
 }

@@ -445,13 +445,14 @@ void dropUnreadableValues (juce::ValueTree& state)
 
     keepParameters (state, kept, true);
 
-    // The other slot: its own program and parameters, never another slot inside it. The quality is the
-    // unit's, not a slot's.
+    // The other slot: its own program, user preset and parameters, never another slot inside it. The
+    // quality is the unit's, not a slot's.
     if (const auto slot = state.getChildWithName (otherSlotType); slot.isValid())
     {
         juce::ValueTree keptSlot (otherSlotType);
-        if (slot.hasProperty ("program"))
-            keptSlot.setProperty ("program", slot.getProperty ("program"), nullptr);
+        for (const char* attribute : { "program", "userPreset", "userPresetFile", "userPresetValues" })
+            if (slot.hasProperty (attribute))
+                keptSlot.setProperty (attribute, slot.getProperty (attribute), nullptr);
         keepParameters (slot, keptSlot, false);
         kept.appendChild (keptSlot, nullptr);
     }

@@ -12,6 +12,7 @@
 
 #include "PluginProcessor.h"
 #include "PresetFile.h"
+#include "PresetLibrary.h"
 #include "StateRestore.h"
 
 #include <functional>
@@ -273,6 +274,29 @@ int main (int argc, char** argv)
         slot->createNewChildElement ("SLOT")->createNewChildElement ("PARAM")->setAttribute ("id", "quality");
         xml->createNewChildElement ("SLOT")->setAttribute ("program", "-1");
         write ("slots-odd-other-slot", blockOf (*xml));
+    }
+
+    // A user preset in each slot, one edited since it was loaded; and the same with the presets' names,
+    // files and values as a damaged or hostile state has them.
+    {
+        ZT4Processor source;
+        source.setCurrentProgram (9);
+        ZT4Processor processor;
+        const juce::File inFolder = zt::PresetLibrary::defaultRoot().getChildFile ("Leads/Mine.vstpreset");
+        const juce::File elsewhere ("/somewhere/else/Other.vstpreset");
+        processor.loadPreset (source.createPreset ("Other", elsewhere), "Other", elsewhere);
+        processor.copySlot (0, 1);
+        processor.loadPreset (source.createPreset ("Mine", inFolder), "Mine", inFolder);
+        processor.apvts.getParameter ("drive2")->setValueNotifyingHost (0.9f);
+        write ("slots-user-presets", saveState (processor));
+
+        auto xml = stateXml (processor);
+        auto* slot = xml->getChildByName ("SLOT");
+        slot->setAttribute ("userPresetFile", "../../etc/passwd");
+        slot->setAttribute ("userPresetValues", "drive1=nan drive2 =0.5 output=1e999 quality=0.5 mix= drive3=0x10 drive3=0.25");
+        xml->setAttribute ("userPresetFile", "/dev/zero");
+        xml->setAttribute ("userPresetValues", "");
+        write ("slots-odd-user-presets", blockOf (*xml));
     }
 
     {
