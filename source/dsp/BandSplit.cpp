@@ -212,7 +212,8 @@ namespace paired
 void staggeredSplitFourLanes (SplitSteps& steps, const float* in0, const float* in1, size_t numSamples, bool lowCutEngaged,
                               bool highCutEngaged, BandSplit::Staged& staged) noexcept
 {
-    auto& [step0, step1, step2, step3, step4, step5, step6, step7] = steps;
+    PairedSection &step0 = steps[0], &step1 = steps[1], &step2 = steps[2], &step3 = steps[3];
+    PairedSection &step4 = steps[4], &step5 = steps[5], &step6 = steps[6], &step7 = steps[7];
     const bool anyCut = lowCutEngaged || highCutEngaged;
     using Row = BandSplit::Staged::Row;
     const auto put = [&staged] (Row which, size_t i, __m128 v) { _mm_store_ps (staged.rows[which][i], v); };
