@@ -33,6 +33,7 @@ juce_add_plugin(ZT4
 # guards, the signal path, the panel's procedural artwork, the widgets and the editor.
 target_sources(ZT4 PRIVATE
     source/plugin/PluginProcessor.cpp
+    source/plugin/SavedState.cpp
     source/plugin/SettingsSlots.cpp
     source/plugin/UserPresets.cpp
     source/parameters/Params.cpp
