@@ -39,9 +39,11 @@ struct CurveMath
         return y;
     }
 
-    /** transistor () of count registers side by side, one operation for all of them at a time: its
-        operations depend on each other from first to last, and independent chains side by side let
-        the processor overlap them. Each register gets the same bits as alone. */
+    /** transistor () of count registers side by side: its operations depend on each other from first
+        to last, and independent chains side by side let the processor overlap them. The single-precision
+        steps take one operation for all registers at a time; the double-precision step, twice as many
+        registers wide, one register at a time, which the processor overlaps by itself without holding
+        every register's widened values. Each register gets the same bits as alone. */
     template <std::size_t count>
     static void transistor (const T* x, T* out) noexcept
     {
